@@ -1,0 +1,30 @@
+// Program entry: computes the data folder, merges legacy data, then runs the self-test or the window.
+
+#include <QApplication>
+#include <cstring>
+
+#include "app/velmora_secure.h"
+#include "platform/system_paths.h"
+#include "storage/legacy_migration.h"
+#include "storage/selftest.h"
+#include "storage/storage_paths.h"
+
+int main(int argc, char** argv) {
+    using namespace velmora;
+    std::error_code ec;
+    if (std::filesystem::is_directory(resource_dir() / "vendor", ec)) {
+        add_library_search_dir(resource_dir() / "vendor");
+    }
+    set_storage_paths(compute_storage_paths(env_value, home_dir(), resource_dir()));
+    migrate_legacy_data();
+
+    if (argc >= 3 && std::strcmp(argv[1], "--selftest") == 0) {
+        return run_selftest(argv[2]);
+    }
+
+    QApplication app(argc, argv);
+    auto* window = new VelmoraSecure();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return app.exec();
+}

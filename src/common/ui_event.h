@@ -1,0 +1,141 @@
+#pragma once
+// The events that workers post to the window's queue. One struct per kind; the window's drain pass
+// reacts to each (see the dispatcher in app/).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace velmora {
+
+class RansomwareMonitor;
+class RealtimeMonitor;
+class UsbMonitor;
+
+// A file was classified by a scan.
+struct ResultEvent {
+    std::filesystem::path path;
+    std::string verdict;  // SAFE, REVIEW or THREAT
+    std::string digest;   // lowercase hexadecimal SHA-256
+};
+
+// A file could not be read for a reason other than refused access.
+struct ErrorEvent {
+    std::filesystem::path path;
+    std::string error;
+    std::string extra;  // always empty; kept so the row has three values
+};
+
+// End of every scan, also after a stop or an abort.
+struct ScanDoneEvent {
+    std::int64_t counted = 0;
+    std::int64_t onedrive_skipped = 0;
+    std::int64_t locked_skipped = 0;
+};
+
+// Cleaner inspection: one category with its size.
+struct FoundEvent {
+    std::string category;
+    std::vector<std::filesystem::path> locations;
+    std::uint64_t size = 0;
+};
+
+// End of a cleaner inspection.
+struct InspectDoneEvent {};
+
+struct CleanedEvent {
+    std::string category;
+};
+
+struct CleanerErrorEvent {
+    std::string category;
+    std::string error;
+};
+
+struct CleanDoneEvent {
+    int cleaned = 0;
+};
+
+// All but the first copy of each group of identical files.
+struct DuplicatesDoneEvent {
+    std::vector<std::filesystem::path> duplicates;
+};
+
+struct DatabaseDoneEvent {
+    int status = 1;  // 0 success, 1 failure
+    std::string message;
+};
+
+struct UninstallDoneEvent {
+    int status = 1;
+    std::string output;
+};
+
+struct RemoteEntry {
+    std::string name;
+    bool is_folder = false;
+    bool operator==(const RemoteEntry&) const = default;
+};
+
+struct ExplorerEntriesEvent {
+    std::string protocol;
+    std::string remote_path;
+    std::vector<RemoteEntry> entries;
+};
+
+struct ExplorerErrorEvent {
+    std::string error;
+};
+
+struct VpnStatusStateEvent {
+    bool connected = false;
+};
+
+struct MonitorStartedEvent {
+    std::int64_t files = 0;
+    std::shared_ptr<const RansomwareMonitor> monitor;
+};
+
+struct MonitorStoppedEvent {
+    std::shared_ptr<const RansomwareMonitor> monitor;
+};
+
+struct RansomAlertEvent {
+    std::vector<std::filesystem::path> suspicious;
+    std::int64_t changed = 0;
+    std::int64_t created = 0;
+    std::shared_ptr<const RansomwareMonitor> monitor;
+};
+
+struct RealtimeAlertEvent {
+    std::filesystem::path path;
+    std::string verdict;
+    std::string digest;
+    std::shared_ptr<const RealtimeMonitor> monitor;
+};
+
+struct UsbInsertedEvent {
+    std::filesystem::path drive;
+    std::shared_ptr<const UsbMonitor> monitor;
+};
+
+using UiEvent =
+    std::variant<ResultEvent, ErrorEvent, ScanDoneEvent, FoundEvent, InspectDoneEvent, CleanedEvent,
+                 CleanerErrorEvent, CleanDoneEvent, DuplicatesDoneEvent, DatabaseDoneEvent, UninstallDoneEvent,
+                 ExplorerEntriesEvent, ExplorerErrorEvent, VpnStatusStateEvent, MonitorStartedEvent,
+                 MonitorStoppedEvent, RansomAlertEvent, RealtimeAlertEvent, UsbInsertedEvent>;
+
+// How engines report: the window passes its queue's put operation.
+using Report = std::function<void(UiEvent)>;
+
+// A report callback that drops everything (the real-time monitor's and the self-test's scanners).
+inline Report discard_events() {
+    return [](UiEvent) {};
+}
+
+}  // namespace velmora

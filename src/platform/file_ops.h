@@ -1,0 +1,30 @@
+#pragma once
+// File operations whose safety depends on the operating system.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace velmora {
+
+// Writes `content` to a temporary file in the folder of `path` and renames it over `path`, so that
+// a reader sees the old file or the new one, never a part. On Linux `mode` is the new file's
+// permission bits, set before the content is written. Throws std::filesystem::filesystem_error.
+void write_file_atomic(const std::filesystem::path& path, std::string_view content,
+                       std::optional<unsigned> mode = std::nullopt);
+
+// Moves a file or folder; across volumes it copies and then deletes the source. A file is first
+// copied under a temporary name in the target folder, so a failed copy leaves no partial target
+// and the source is removed only after the copy is complete. With `replace` an existing target
+// file is replaced; without it an existing target fails the move. Throws filesystem_error.
+void move_path(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
+
+// True for a symbolic link, and on Windows for any reparse point (junctions included): a walk must
+// not descend through it.
+bool is_link_or_junction(const std::filesystem::path& path);
+
+// True when the error means the system refused access (permissions, or on Windows a file that
+// another process holds locked).
+bool is_access_denied(const std::error_code& ec);
+
+}  // namespace velmora

@@ -1,0 +1,10 @@
+#include "platform/open_default.h"
+#include "platform/process.h"
+
+namespace velmora {
+
+std::string open_with_default_app(const std::filesystem::path& path) {
+    return start_detached({"xdg-open", path_arg(std::filesystem::absolute(path))});
+}
+
+}  // namespace velmora

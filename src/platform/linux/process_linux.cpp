@@ -1,0 +1,341 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <thread>
+
+#include "platform/find_executable.h"
+#include "platform/process.h"
+
+extern char** environ;
+
+namespace velmora {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::string errno_text(int err) {
+    return std::strerror(err);
+}
+
+// Pipe ends that close themselves.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    void reset() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fd = -1;
+    }
+};
+
+bool make_pipe(Fd& read_end, Fd& write_end) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    read_end.fd = fds[0];
+    write_end.fd = fds[1];
+    return true;
+}
+
+std::vector<std::string> child_environment(const std::map<std::string, std::optional<std::string>>& overrides) {
+    std::vector<std::string> env;
+    std::set<std::string> replaced;
+    for (char** e = environ; e && *e; ++e) {
+        std::string entry(*e);
+        std::string name = entry.substr(0, entry.find('='));
+        if (overrides.count(name)) {
+            continue;
+        }
+        env.push_back(std::move(entry));
+    }
+    for (const auto& [name, value] : overrides) {
+        if (value) {
+            env.push_back(name + "=" + *value);
+        }
+    }
+    return env;
+}
+
+std::string to_text(std::string raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r') {
+            out += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += raw[i];
+        }
+    }
+    return out;
+}
+
+void signal_child(pid_t pid, int sig) {
+    // The child leads its own process group, so helpers it started go with it.
+    if (::kill(-pid, sig) != 0) {
+        ::kill(pid, sig);
+    }
+}
+
+int decode_status(int status) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    if (WIFSIGNALED(status)) {
+        return -WTERMSIG(status);
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string path_arg(const std::filesystem::path& path) {
+    return path.native();
+}
+
+ProcessResult run_process(const ProcessOptions& options) {
+    ProcessResult result;
+    if (options.argv.empty()) {
+        result.error = "no program given";
+        return result;
+    }
+    std::string program = options.argv[0];
+    if (program.find('/') == std::string::npos) {
+        auto found = find_executable(program);
+        if (!found) {
+            result.error = "No such file or directory: '" + program + "'";
+            return result;
+        }
+        program = found->native();
+    }
+
+    Fd in_read, in_write, out_read, out_write, err_read, err_write;
+    if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write) ||
+        (options.input && !make_pipe(in_read, in_write))) {
+        result.error = errno_text(errno);
+        return result;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (options.input) {
+        posix_spawn_file_actions_adddup2(&actions, in_read.fd, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&actions, out_write.fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_write.fd, STDERR_FILENO);
+    if (options.working_dir) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.working_dir->c_str());
+    }
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t no_signals, default_signals;
+    sigemptyset(&no_signals);
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    sigaddset(&default_signals, SIGTERM);
+    sigaddset(&default_signals, SIGINT);
+    sigaddset(&default_signals, SIGCHLD);
+    posix_spawnattr_setsigmask(&attr, &no_signals);
+    posix_spawnattr_setsigdefault(&attr, &default_signals);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+    std::vector<char*> argv;
+    argv.push_back(program.data());
+    std::vector<std::string> args(options.argv.begin() + 1, options.argv.end());
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> env = child_environment(options.env);
+    std::vector<char*> envp;
+    for (auto& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        result.error = errno_text(rc) + ": '" + program + "'";
+        return result;
+    }
+    result.started = true;
+    in_read.reset();
+    out_write.reset();
+    err_write.reset();
+
+    std::string input = options.input.value_or("");
+    std::size_t input_done = 0;
+    if (in_write.fd >= 0) {
+        ::fcntl(in_write.fd, F_SETFL, O_NONBLOCK);
+        if (input.empty()) {
+            in_write.reset();
+        }
+    }
+
+    std::string out_raw, err_raw;
+    auto start = SteadyClock::now();
+    std::optional<SteadyClock::time_point> kill_at;  // set once we asked the child to terminate
+    std::optional<SteadyClock::time_point> drain_until;
+    bool exited = false;
+    int status = 0;
+    char buffer[65536];
+
+    while (true) {
+        if (!exited) {
+            pid_t w = ::waitpid(pid, &status, WNOHANG);
+            if (w == pid) {
+                exited = true;
+                // Helpers that inherited the pipes may keep them open; give them a moment, no more.
+                drain_until = SteadyClock::now() + std::chrono::seconds(2);
+            }
+        }
+        bool out_open = out_read.fd >= 0, err_open = err_read.fd >= 0;
+        if (exited && (!(out_open || err_open) || SteadyClock::now() >= *drain_until)) {
+            break;
+        }
+        if (!exited && !kill_at) {
+            auto now = SteadyClock::now();
+            bool stop = options.should_stop && options.should_stop();
+            bool late = options.timeout && now - start >= *options.timeout;
+            if (stop || late) {
+                result.stopped = stop;
+                result.timed_out = !stop && late;
+                signal_child(pid, SIGTERM);
+                kill_at = now + options.terminate_grace;
+            }
+        }
+        if (!exited && kill_at && SteadyClock::now() >= *kill_at) {
+            signal_child(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            exited = true;
+            break;
+        }
+
+        pollfd fds[3];
+        int n = 0;
+        int out_index = -1, err_index = -1, in_index = -1;
+        if (out_read.fd >= 0) {
+            fds[n] = {out_read.fd, POLLIN, 0};
+            out_index = n++;
+        }
+        if (err_read.fd >= 0) {
+            fds[n] = {err_read.fd, POLLIN, 0};
+            err_index = n++;
+        }
+        if (in_write.fd >= 0) {
+            fds[n] = {in_write.fd, POLLOUT, 0};
+            in_index = n++;
+        }
+        auto wait = options.poll_interval;
+        if (exited) {
+            wait = std::chrono::milliseconds(20);
+        }
+        if (options.timeout && !kill_at) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*options.timeout -
+                                                                              (SteadyClock::now() - start));
+            wait = std::max(std::chrono::milliseconds(0), std::min(wait, left));
+        }
+        int ready = n ? ::poll(fds, static_cast<nfds_t>(n), static_cast<int>(wait.count()))
+                      : (::usleep(static_cast<useconds_t>(wait.count() * 1000)), 0);
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        auto read_into = [&](int index, Fd& fd, std::string& sink) {
+            if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) {
+                return;
+            }
+            ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sink.append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                fd.reset();
+            }
+        };
+        if (ready > 0) {
+            read_into(out_index, out_read, out_raw);
+            read_into(err_index, err_read, err_raw);
+            if (in_index >= 0 && (fds[in_index].revents & (POLLOUT | POLLERR | POLLHUP))) {
+                ssize_t put = ::write(in_write.fd, input.data() + input_done, input.size() - input_done);
+                if (put > 0) {
+                    input_done += static_cast<std::size_t>(put);
+                }
+                if (input_done >= input.size() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
+                    in_write.reset();
+                }
+            }
+        }
+    }
+    if (!exited) {
+        signal_child(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    result.exit_code = decode_status(status);
+    result.out = options.text ? to_text(std::move(out_raw)) : std::move(out_raw);
+    result.err = options.text ? to_text(std::move(err_raw)) : std::move(err_raw);
+    return result;
+}
+
+std::string start_detached(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        return "no program given";
+    }
+    std::string program = argv[0];
+    if (program.find('/') == std::string::npos) {
+        auto found = find_executable(program);
+        if (!found) {
+            return "No such file or directory: '" + program + "'";
+        }
+        program = found->native();
+    }
+    std::vector<std::string> args(argv.begin(), argv.end());
+    std::vector<char*> cargv;
+    for (auto& a : args) {
+        cargv.push_back(a.data());
+    }
+    cargv[0] = program.data();
+    cargv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        return errno_text(rc) + ": '" + program + "'";
+    }
+    // Reap it in the background so no zombie stays behind; the caller does not wait.
+    std::thread([pid] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }).detach();
+    return {};
+}
+
+}  // namespace velmora

@@ -1,0 +1,59 @@
+#pragma once
+// The one launcher for external tools: an argument vector (never a shell), captured output, a time
+// limit, a stop predicate, terminate then kill. On Windows every child starts with the hidden-console
+// options, so no console window flashes up.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct ProcessOptions {
+    // argv[0] is the program: an absolute path, or a name looked up on the search path.
+    std::vector<std::string> argv;
+    std::optional<std::filesystem::path> working_dir;
+    // Variables to set (a value) or remove (nullopt) in the child's copy of our environment.
+    std::map<std::string, std::optional<std::string>> env;
+    // Written to the child's standard input, which is then closed; without it the child reads nothing.
+    std::optional<std::string> input;
+    std::optional<std::chrono::milliseconds> timeout;
+    // Asked every poll_interval while the child runs; true ends the child.
+    std::function<bool()> should_stop;
+    std::chrono::milliseconds poll_interval{50};
+    // After the terminate request, how long the child gets before it is killed.
+    std::chrono::milliseconds terminate_grace{500};
+    // Text mode: "\r\n" and lone "\r" in the output become "\n".
+    bool text = true;
+};
+
+struct ProcessResult {
+    bool started = false;
+    int exit_code = -1;  // the child's status; minus the signal number when a signal ended it
+    std::string out;
+    std::string err;
+    bool timed_out = false;
+    bool stopped = false;  // ended because should_stop answered true
+    std::string error;     // why the child could not be started
+};
+
+ProcessResult run_process(const ProcessOptions& options);
+
+// Starts a program and does not wait for it (the opener of folders and files). Returns an empty
+// text on success, else the reason it could not start.
+std::string start_detached(const std::vector<std::string>& argv);
+
+// A path as one launcher argument: the native bytes on Linux, UTF-8 on Windows.
+std::string path_arg(const std::filesystem::path& path);
+
+#ifdef _WIN32
+// The command line CreateProcessW receives for argv (UTF-8 items), quoted so that the child's
+// CommandLineToArgvW gives argv back unchanged. Exposed for tests.
+std::wstring windows_command_line(const std::vector<std::string>& argv);
+#endif
+
+}  // namespace velmora

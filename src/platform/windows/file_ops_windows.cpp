@@ -1,0 +1,92 @@
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/file_ops.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+[[noreturn]] void fail(const char* what, const fs::path& path, DWORD err) {
+    throw fs::filesystem_error(what, path, std::error_code(static_cast<int>(err), std::system_category()));
+}
+
+fs::path temporary_sibling(const fs::path& path) {
+    static std::atomic<unsigned> counter{0};
+    std::wstring name = L"." + path.filename().native() + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(counter.fetch_add(1));
+    return path.parent_path() / name;
+}
+
+}  // namespace
+
+void write_file_atomic(const fs::path& path, std::string_view content, std::optional<unsigned>) {
+    fs::path tmp = temporary_sibling(path);
+    HANDLE file = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        fail("cannot create", tmp, GetLastError());
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < content.size()) {
+        DWORD put = 0;
+        ok = WriteFile(file, content.data() + done, static_cast<DWORD>(content.size() - done), &put, nullptr);
+        done += put;
+    }
+    DWORD err = ok ? 0 : GetLastError();
+    if (ok && !FlushFileBuffers(file)) {
+        ok = false;
+        err = GetLastError();
+    }
+    CloseHandle(file);
+    if (!ok) {
+        DeleteFileW(tmp.c_str());
+        fail("cannot write", tmp, err);
+    }
+    if (!MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        err = GetLastError();
+        DeleteFileW(tmp.c_str());
+        fail("cannot replace", path, err);
+    }
+}
+
+void move_path(const fs::path& from, const fs::path& to, bool replace) {
+    DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
+        return;
+    }
+    DWORD err = GetLastError();
+    if (err != ERROR_NOT_SAME_DEVICE || !fs::is_directory(from)) {
+        throw fs::filesystem_error("cannot move", from, to,
+                                   std::error_code(static_cast<int>(err), std::system_category()));
+    }
+    // A folder on another volume: copy it whole, then remove the source.
+    try {
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    } catch (...) {
+        std::error_code ignore;
+        fs::remove_all(to, ignore);
+        throw;
+    }
+    fs::remove_all(from);
+}
+
+bool is_link_or_junction(const fs::path& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool is_access_denied(const std::error_code& ec) {
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
+        return true;
+    }
+    if (ec.category() == std::system_category()) {
+        int v = ec.value();
+        return v == ERROR_ACCESS_DENIED || v == ERROR_SHARING_VIOLATION || v == ERROR_LOCK_VIOLATION;
+    }
+    return false;
+}
+
+}  // namespace velmora

@@ -1,0 +1,305 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "common/path_text.h"
+#include "platform/find_executable.h"
+#include "platform/process.h"
+
+namespace velmora {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::string last_error_text(DWORD code) {
+    wchar_t* message = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::string text = message ? wide_to_utf8(message) : "error " + std::to_string(code);
+    if (message) {
+        LocalFree(message);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+struct Handle {
+    HANDLE h = nullptr;
+    Handle() = default;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { reset(); }
+    void reset() {
+        if (h && h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+        }
+        h = nullptr;
+    }
+};
+
+std::wstring quote_argument(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        return arg;
+    }
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+        } else if (c == L'"') {
+            out.append(backslashes * 2 + 1, L'\\');
+            out += L'"';
+            backslashes = 0;
+        } else {
+            out.append(backslashes, L'\\');
+            out += c;
+            backslashes = 0;
+        }
+    }
+    out.append(backslashes * 2, L'\\');
+    out += L'"';
+    return out;
+}
+
+// The child's environment block: ours with the overrides applied, sorted as Windows expects.
+std::wstring environment_block(const std::map<std::string, std::optional<std::string>>& overrides) {
+    std::vector<std::wstring> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    for (wchar_t* p = block; p && *p; p += wcslen(p) + 1) {
+        std::wstring entry(p);
+        std::size_t eq = entry.find(L'=', entry[0] == L'=' ? 1 : 0);
+        std::wstring name = entry.substr(0, eq);
+        bool replaced = false;
+        for (const auto& [key, value] : overrides) {
+            if (CompareStringOrdinal(name.c_str(), -1, utf8_to_wide(key).c_str(), -1, TRUE) == CSTR_EQUAL) {
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            entries.push_back(entry);
+        }
+    }
+    if (block) {
+        FreeEnvironmentStringsW(block);
+    }
+    for (const auto& [key, value] : overrides) {
+        if (value) {
+            entries.push_back(utf8_to_wide(key) + L"=" + utf8_to_wide(*value));
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+        return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
+    });
+    std::wstring out;
+    for (const auto& e : entries) {
+        out += e;
+        out += L'\0';
+    }
+    out += L'\0';
+    return out;
+}
+
+std::string to_text(std::string raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r') {
+            out += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += raw[i];
+        }
+    }
+    return out;
+}
+
+void read_all(HANDLE pipe, std::string* sink) {
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        sink->append(buffer, got);
+    }
+}
+
+// The hidden-console launch options shared by every console tool.
+void apply_hidden_console(STARTUPINFOW& si, DWORD& flags) {
+    si.dwFlags |= STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    flags |= CREATE_NO_WINDOW;
+}
+
+}  // namespace
+
+std::string path_arg(const std::filesystem::path& path) {
+    return wide_to_utf8(path.native());
+}
+
+std::wstring windows_command_line(const std::vector<std::string>& argv) {
+    std::wstring line;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        if (i) {
+            line += L' ';
+        }
+        line += quote_argument(utf8_to_wide(argv[i]));
+    }
+    return line;
+}
+
+ProcessResult run_process(const ProcessOptions& options) {
+    ProcessResult result;
+    if (options.argv.empty()) {
+        result.error = "no program given";
+        return result;
+    }
+    std::vector<std::string> argv = options.argv;
+    std::filesystem::path program = path_from_text(argv[0]);
+    if (!program.has_parent_path()) {
+        auto found = find_executable(argv[0]);
+        if (!found) {
+            result.error = "The system cannot find the file specified: '" + argv[0] + "'";
+            return result;
+        }
+        program = *found;
+    }
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle out_read, out_write, err_read, err_write, in_read, in_write;
+    if (!CreatePipe(&out_read.h, &out_write.h, &inherit, 0) || !CreatePipe(&err_read.h, &err_write.h, &inherit, 0) ||
+        !CreatePipe(&in_read.h, &in_write.h, &inherit, 0)) {
+        result.error = last_error_text(GetLastError());
+        return result;
+    }
+    SetHandleInformation(out_read.h, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(err_read.h, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(in_write.h, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in_read.h;
+    si.hStdOutput = out_write.h;
+    si.hStdError = err_write.h;
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED;
+    apply_hidden_console(si, flags);
+
+    std::wstring command_line = windows_command_line(argv);
+    std::wstring env = environment_block(options.env);
+    std::wstring cwd = options.working_dir ? options.working_dir->native() : std::wstring();
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, env.data(),
+                        cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
+        result.error = last_error_text(GetLastError());
+        return result;
+    }
+    result.started = true;
+    Handle process, thread, job;
+    process.h = pi.hProcess;
+    thread.h = pi.hThread;
+    // A job, so that ending the child also ends what it started.
+    job.h = CreateJobObjectW(nullptr, nullptr);
+    if (job.h) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        AssignProcessToJobObject(job.h, process.h);
+    }
+    ResumeThread(thread.h);
+    out_write.reset();
+    err_write.reset();
+    in_read.reset();
+
+    std::string out_raw, err_raw;
+    std::thread out_reader(read_all, out_read.h, &out_raw);
+    std::thread err_reader(read_all, err_read.h, &err_raw);
+    std::thread in_writer([&] {
+        if (options.input) {
+            DWORD put = 0;
+            std::size_t done = 0;
+            while (done < options.input->size() &&
+                   WriteFile(in_write.h, options.input->data() + done,
+                             static_cast<DWORD>(options.input->size() - done), &put, nullptr)) {
+                done += put;
+            }
+        }
+        in_write.reset();
+    });
+
+    auto start = SteadyClock::now();
+    auto end_child = [&] {
+        if (job.h) {
+            TerminateJobObject(job.h, 1);
+        }
+        TerminateProcess(process.h, 1);
+    };
+    while (true) {
+        DWORD wait = static_cast<DWORD>(options.poll_interval.count());
+        if (options.timeout) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*options.timeout -
+                                                                              (SteadyClock::now() - start));
+            wait = static_cast<DWORD>(std::max<long long>(0, std::min<long long>(wait, left.count())));
+        }
+        if (WaitForSingleObject(process.h, wait) == WAIT_OBJECT_0) {
+            break;
+        }
+        bool stop = options.should_stop && options.should_stop();
+        bool late = options.timeout && SteadyClock::now() - start >= *options.timeout;
+        if (stop || late) {
+            result.stopped = stop;
+            result.timed_out = !stop && late;
+            // Windows has no polite request for a console tool; terminate is the end.
+            end_child();
+            if (WaitForSingleObject(process.h, static_cast<DWORD>(options.terminate_grace.count())) != WAIT_OBJECT_0) {
+                end_child();
+                WaitForSingleObject(process.h, INFINITE);
+            }
+            break;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.h, &code);
+    result.exit_code = static_cast<int>(code);
+    // Helpers of the child may keep the pipes open; ending the job closes them.
+    if (job.h) {
+        TerminateJobObject(job.h, 0);
+    }
+    in_writer.join();
+    out_reader.join();
+    err_reader.join();
+    result.out = options.text ? to_text(std::move(out_raw)) : std::move(out_raw);
+    result.err = options.text ? to_text(std::move(err_raw)) : std::move(err_raw);
+    return result;
+}
+
+std::string start_detached(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        return "no program given";
+    }
+    std::filesystem::path program = path_from_text(argv[0]);
+    if (!program.has_parent_path()) {
+        auto found = find_executable(argv[0]);
+        if (!found) {
+            return "The system cannot find the file specified: '" + argv[0] + "'";
+        }
+        program = *found;
+    }
+    std::wstring command_line = windows_command_line(argv);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    DWORD flags = 0;
+    apply_hidden_console(si, flags);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si,
+                        &pi)) {
+        return last_error_text(GetLastError());
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return {};
+}
+
+}  // namespace velmora

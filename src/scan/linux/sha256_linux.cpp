@@ -1,0 +1,85 @@
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "scan/sha256.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+const EVP_MD* sha256_method() {
+    // Fetched once: a lookup per file costs more than hashing a small file.
+    static EVP_MD* method = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return method ? method : EVP_sha256();
+}
+
+}  // namespace
+
+struct Sha256::State {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+};
+
+Sha256::Sha256() : state_(new State) {
+    EVP_DigestInit_ex(state_->ctx, sha256_method(), nullptr);
+}
+
+Sha256::~Sha256() {
+    EVP_MD_CTX_free(state_->ctx);
+    delete state_;
+}
+
+void Sha256::update(const void* data, std::size_t size) {
+    EVP_DigestUpdate(state_->ctx, data, size);
+}
+
+std::string Sha256::hex_digest() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(state_->ctx, digest, &length);
+    static const char* hex = "0123456789abcdef";
+    std::string text(length * 2, '0');
+    for (unsigned int i = 0; i < length; ++i) {
+        text[2 * i] = hex[digest[i] >> 4];
+        text[2 * i + 1] = hex[digest[i] & 0xF];
+    }
+    return text;
+}
+
+FileReader::FileReader(const fs::path& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+        throw fs::filesystem_error("cannot open", path, std::error_code(errno, std::generic_category()));
+    }
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::size_t FileReader::read(char* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd_, buffer + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw fs::filesystem_error("cannot read", path_, std::error_code(errno, std::generic_category()));
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+}  // namespace velmora

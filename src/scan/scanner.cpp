@@ -1,0 +1,212 @@
+#include "scan/scanner.h"
+
+#include "common/path_text.h"
+#include "common/text_util.h"
+#include "common/verdict.h"
+#include "platform/file_ops.h"
+#include "platform/system_paths.h"
+#include "scan/clamav.h"
+#include "scan/entropy.h"
+#include "scan/file_walk.h"
+#include "scan/sha256.h"
+#include "scan/signatures_file.h"
+#include "storage/activity_log.h"
+#include "storage/json_file.h"
+#include "storage/storage_init.h"
+#include "storage/storage_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+
+std::atomic<bool> Scanner::heuristics{true};
+
+namespace {
+
+constexpr double ENTROPY_LIMIT = 7.4;
+
+const std::set<std::string>& document_parts() {
+    static const std::set<std::string> parts{"doc", "jpg", "pdf", "png", "txt", "xls", "docx", "xlsx"};
+    return parts;
+}
+
+bool is_inside(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (p == path.end() || *p != *f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+fs::path canonical_or_empty(const fs::path& path) {
+    std::error_code ec;
+    fs::path result = fs::canonical(path, ec);
+    return ec ? fs::path() : result;
+}
+
+}  // namespace
+
+const std::set<std::string>& risky_extensions() {
+    static const std::set<std::string> extensions{
+        ".7z",  ".js",  ".sh",  ".bat", ".bin", ".cmd", ".com", ".cpl", ".dll", ".hta",  ".img",  ".iso",  ".jar", ".jse",
+        ".msi", ".pif", ".ps1", ".rar", ".scr", ".vbe", ".vbs", ".wsf", ".wsh", ".zip", ".docm", ".pptm", ".xlsm", ".exe"};
+    return extensions;
+}
+
+std::string file_extension(const fs::path& path) {
+    std::string name = path_to_text(path.filename());
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
+        return {};
+    }
+    return to_lower_ascii(name.substr(dot));
+}
+
+bool has_double_extension(const fs::path& path) {
+    std::string name = to_lower_ascii(path_to_text(path.filename()));
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    while (true) {
+        std::size_t dot = name.find('.', begin);
+        parts.push_back(name.substr(begin, dot == std::string::npos ? std::string::npos : dot - begin));
+        if (dot == std::string::npos) {
+            break;
+        }
+        begin = dot + 1;
+    }
+    return parts.size() >= 3 && document_parts().count(parts[parts.size() - 2]) &&
+           risky_extensions().count(file_extension(path));
+}
+
+Scanner::Scanner(Report report_callback) : report(std::move(report_callback)) {
+    clamscan = find_clamscan();
+    one_drive_roots = find_onedrive_roots();
+    init_storage();
+    signatures = load_signature_hashes();
+}
+
+std::optional<fs::path> Scanner::find_clamscan() {
+    return find_clamscan_executable();
+}
+
+std::set<std::string> Scanner::find_onedrive_roots() {
+    return compute_onedrive_roots(env_value, home_dir());
+}
+
+bool Scanner::is_windows_profile_hive([[maybe_unused]] const fs::path& path) {
+#ifdef _WIN32
+    static const std::set<std::string> hives{"ntuser.dat",        "usrclass.dat",      "ntuser.dat.log1",
+                                             "ntuser.dat.log2",   "usrclass.dat.log1", "usrclass.dat.log2"};
+    return hives.count(to_lower_ascii(path_to_text(path.filename()))) > 0;
+#else
+    return false;
+#endif
+}
+
+bool Scanner::is_onedrive_online_only(const fs::path& path) const {
+    return onedrive_online_only(path, one_drive_roots, attribute_reader);
+}
+
+std::optional<Classification> Scanner::classify(const fs::path& path, bool single_file) {
+    auto digest = sha256(path, [this] { return stop.load(); });
+    if (!digest) {
+        return std::nullopt;
+    }
+    bool is_signed = signatures.count(*digest) > 0;
+    std::string extension = file_extension(path);
+    bool risky = risky_extensions().count(extension) > 0;
+    bool double_extension = has_double_extension(path);
+    bool suspicious = false;
+    if (heuristics.load()) {
+        suspicious = double_extension || (risky && entropy(path) > ENTROPY_LIMIT);
+    }
+    bool should_clam = clamscan && !is_signed && (suspicious || risky || single_file);
+    bool clam_threat = should_clam && clamav_detect(path);
+    const char* verdict = is_signed || clam_threat ? THREAT : suspicious ? REVIEW : SAFE;
+    return Classification{verdict, *digest};
+}
+
+bool Scanner::clamav_detect(const fs::path& path) {
+    if (!clamscan) {
+        return false;
+    }
+    return clamav_check(*clamscan, path, stop);
+}
+
+ScanCounters Scanner::_scan_files(const fs::path& target) {
+    ScanCounters counters;
+    fs::path quarantine = canonical_or_empty(storage_paths().QUARANTINE);
+    std::error_code ec;
+    bool is_folder = fs::is_directory(target, ec);
+    fs::path target_real = canonical_or_empty(target);
+    bool inside_quarantine = !quarantine.empty() && !target_real.empty() && is_inside(target_real, quarantine);
+
+    auto handle = [&](const fs::path& file) {
+        if (stop.load()) {
+            return false;
+        }
+        if (inside_quarantine) {
+            return true;
+        }
+        if (is_onedrive_online_only(file)) {
+            ++counters.onedrive_skipped;
+            return true;
+        }
+        if (is_windows_profile_hive(file)) {
+            ++counters.locked_skipped;
+            return true;
+        }
+        ++counters.counted;
+        try {
+            auto result = classify(file, !is_folder);
+            if (!result) {
+                return false;
+            }
+            report(ResultEvent{file, result->first, result->second});
+        } catch (const fs::filesystem_error& error) {
+            if (is_access_denied(error.code())) {
+                ++counters.locked_skipped;
+                log_info("Skipped inaccessible file during scan: " + path_to_text(file));
+            } else {
+                log_warning("Cannot scan " + path_to_text(file) + ": " + error_text(error));
+                report(ErrorEvent{file, error_text(error), ""});
+            }
+        } catch (const std::exception& error) {
+            log_warning("Cannot scan " + path_to_text(file) + ": " + error_text(error));
+            report(ErrorEvent{file, error_text(error), ""});
+        }
+        return true;
+    };
+
+    if (!is_folder) {
+        if (fs::is_regular_file(target, ec)) {
+            handle(target);
+        }
+        return counters;
+    }
+    WalkOptions options;
+    if (!quarantine.empty()) {
+        // Only a folder of the quarantine's name can be the quarantine; compare those by identity.
+        options.skip_folder = [&quarantine](const fs::path& folder) {
+            std::error_code same_ec;
+            return folder.filename() == quarantine.filename() && fs::equivalent(folder, quarantine, same_ec);
+        };
+    }
+    walk_files(target, handle, options);
+    return counters;
+}
+
+void Scanner::scan(const fs::path& target) {
+    ScanCounters counters;
+    try {
+        counters = _scan_files(target);
+    } catch (const std::exception& error) {
+        log_warning("Scan aborted for " + path_to_text(target) + ": " + error_text(error));
+        counters = {};
+    }
+    report(ScanDoneEvent{counters.counted, counters.onedrive_skipped, counters.locked_skipped});
+}
+
+}  // namespace velmora

@@ -1,0 +1,69 @@
+#pragma once
+// The scanner: walks one folder (or checks one file) and gives every file the verdict SAFE, REVIEW
+// or THREAT from the signature list, two heuristics and ClamAV. It runs on a worker thread and
+// reports through its callback only.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "common/ui_event.h"
+#include "scan/onedrive.h"
+
+namespace velmora {
+
+struct ScanCounters {
+    std::int64_t counted = 0;
+    std::int64_t onedrive_skipped = 0;
+    std::int64_t locked_skipped = 0;
+};
+
+// The verdict word and the digest of one classification.
+using Classification = std::pair<std::string, std::string>;
+
+// The 28 extensions of files that may run code or hide it.
+const std::set<std::string>& risky_extensions();
+
+// The name's text from its last dot, lowercased, unless that dot is the first or last character.
+std::string file_extension(const std::filesystem::path& path);
+
+// A document-looking name before a risky extension, e.g. invoice.pdf.exe.
+bool has_double_extension(const std::filesystem::path& path);
+
+class Scanner {
+public:
+    explicit Scanner(Report report);
+
+    // Shared by every scanner and read afresh for every file; set by the settings.
+    static std::atomic<bool> heuristics;
+
+    static std::optional<std::filesystem::path> find_clamscan();
+    static std::set<std::string> find_onedrive_roots();
+    static bool is_windows_profile_hive(const std::filesystem::path& path);
+
+    bool is_onedrive_online_only(const std::filesystem::path& path) const;
+
+    // Walks `target` and reports; always ends with exactly one ScanDoneEvent.
+    void scan(const std::filesystem::path& target);
+    ScanCounters _scan_files(const std::filesystem::path& target);
+
+    // Nothing when the scan was stopped while the file was being hashed. Throws
+    // std::filesystem::filesystem_error when the file cannot be read.
+    std::optional<Classification> classify(const std::filesystem::path& path, bool single_file = false);
+    bool clamav_detect(const std::filesystem::path& path);
+
+    Report report;
+    std::atomic<bool> stop{false};
+    std::optional<std::filesystem::path> clamscan;
+    std::set<std::string> one_drive_roots;
+    std::unordered_set<std::string> signatures;
+    // How file attributes are read for the OneDrive test; replaceable where the system cannot set them.
+    AttributeReader attribute_reader = read_file_attributes;
+};
+
+}  // namespace velmora

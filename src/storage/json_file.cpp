@@ -1,0 +1,106 @@
+#include "storage/json_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "common/path_text.h"
+#include "platform/file_ops.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+
+std::optional<Json> read_json_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    // The parser rejects text that is not valid UTF-8.
+    Json value = Json::parse(buffer.str(), nullptr, false);
+    if (value.is_discarded()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string json_text(const Json& value) {
+    return value.dump(2, ' ', true);
+}
+
+void write_json_file(const fs::path& path, const Json& value, std::optional<unsigned> mode) {
+    std::string text;
+    try {
+        text = json_text(value);
+    } catch (const Json::exception& error) {
+        throw fs::filesystem_error(error.what(), path, std::make_error_code(std::errc::invalid_argument));
+    }
+    write_file_atomic(path, text, mode);
+}
+
+bool json_truthy(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded:
+            return false;
+        case Json::value_t::boolean:
+            return value.get<bool>();
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return value.get<std::int64_t>() != 0;
+        case Json::value_t::number_float:
+            return value.get<double>() != 0.0;
+        case Json::value_t::string:
+            return !value.get_ref<const std::string&>().empty();
+        case Json::value_t::array:
+        case Json::value_t::object:
+        case Json::value_t::binary:
+            return !value.empty();
+    }
+    return false;
+}
+
+bool json_bool(const Json& object, const char* key, bool fallback) {
+    if (!object.is_object()) {
+        return fallback;
+    }
+    auto it = object.find(key);
+    return it == object.end() ? fallback : json_truthy(*it);
+}
+
+std::string json_string(const Json& object, const char* key, const std::string& fallback) {
+    if (!object.is_object()) {
+        return fallback;
+    }
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+std::int64_t json_int(const Json& object, const char* key, std::int64_t fallback) {
+    if (!object.is_object()) {
+        return fallback;
+    }
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer()) {
+        return fallback;
+    }
+    return it->get<std::int64_t>();
+}
+
+std::string error_text(const std::exception& error) {
+    if (auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&error)) {
+        // The system's message and the path it concerns.
+        std::string text = fs_error->code().message();
+        if (!fs_error->path1().empty()) {
+            text += ": '" + path_to_text(fs_error->path1()) + "'";
+        }
+        return text;
+    }
+    return error.what();
+}
+
+}  // namespace velmora

@@ -1,0 +1,17 @@
+#pragma once
+// Permission tests need a user whom the system can refuse. Under root (CI) the body runs in a
+// child process that has dropped to the unprivileged user "nobody".
+
+#include <functional>
+
+namespace velmora::test {
+
+// Runs `body` in a forked child, as "nobody" when we are root, and returns its exit status
+// (or 128 + signal). The body's return value becomes the exit status.
+int run_in_child(const std::function<int()>& body, bool drop_privileges = true);
+
+// The user and group ids that run_in_child uses.
+unsigned unprivileged_uid();
+unsigned unprivileged_gid();
+
+}  // namespace velmora::test
