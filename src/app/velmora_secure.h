@@ -7,7 +7,7 @@ namespace velmora {
 // The main window.
 class VelmoraSecure : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit VelmoraSecure(QWidget* parent = nullptr);
 };
 

@@ -23,8 +23,8 @@ std::string trim(std::string_view text) {
 }
 
 bool ends_with_ci(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && to_lower_ascii(text.substr(text.size() - suffix.size())) ==
-                                               to_lower_ascii(suffix);
+    return text.size() >= suffix.size() &&
+           to_lower_ascii(text.substr(text.size() - suffix.size())) == to_lower_ascii(suffix);
 }
 
 }  // namespace velmora

@@ -124,11 +124,11 @@ struct UsbInsertedEvent {
     std::shared_ptr<const UsbMonitor> monitor;
 };
 
-using UiEvent =
-    std::variant<ResultEvent, ErrorEvent, ScanDoneEvent, FoundEvent, InspectDoneEvent, CleanedEvent,
-                 CleanerErrorEvent, CleanDoneEvent, DuplicatesDoneEvent, DatabaseDoneEvent, UninstallDoneEvent,
-                 ExplorerEntriesEvent, ExplorerErrorEvent, VpnStatusStateEvent, MonitorStartedEvent,
-                 MonitorStoppedEvent, RansomAlertEvent, RealtimeAlertEvent, UsbInsertedEvent>;
+using UiEvent = std::variant<ResultEvent, ErrorEvent, ScanDoneEvent, FoundEvent, InspectDoneEvent,
+                             CleanedEvent, CleanerErrorEvent, CleanDoneEvent, DuplicatesDoneEvent,
+                             DatabaseDoneEvent, UninstallDoneEvent, ExplorerEntriesEvent, ExplorerErrorEvent,
+                             VpnStatusStateEvent, MonitorStartedEvent, MonitorStoppedEvent, RansomAlertEvent,
+                             RealtimeAlertEvent, UsbInsertedEvent>;
 
 // How engines report: the window passes its queue's put operation.
 using Report = std::function<void(UiEvent)>;

@@ -20,7 +20,8 @@ std::optional<std::filesystem::path> find_clamscan_executable();
 
 // The command for one file: program, "--database={folder}" (always on Windows; on Linux when the
 // database folder holds a database), "--infected", "--no-summary", file.
-std::vector<std::string> clamav_command(const std::filesystem::path& clamscan, const std::filesystem::path& file);
+std::vector<std::string> clamav_command(const std::filesystem::path& clamscan,
+                                        const std::filesystem::path& file);
 
 // Runs clamscan on one file: true when it reports the file infected (status 1, or " FOUND" in its
 // output). Every failure gives false, and so does a stop: `stop` is polled every 50 ms, and once set

@@ -8,7 +8,8 @@ namespace fs = std::filesystem;
 
 namespace velmora {
 
-bool walk_files(const fs::path& root, const std::function<bool(const fs::path&)>& visit, const WalkOptions& options) {
+bool walk_files(const fs::path& root, const std::function<bool(const fs::path&)>& visit,
+                const WalkOptions& options) {
     std::vector<fs::path> pending{root};
     std::vector<fs::path> files;
     std::vector<fs::path> folders;

@@ -17,7 +17,8 @@ struct WalkOptions {
 
 // Calls `visit` for each file; `visit` returns false to end the walk. Returns false when the walk
 // was ended that way.
-bool walk_files(const std::filesystem::path& root, const std::function<bool(const std::filesystem::path&)>& visit,
+bool walk_files(const std::filesystem::path& root,
+                const std::function<bool(const std::filesystem::path&)>& visit,
                 const WalkOptions& options = {});
 
 }  // namespace velmora

@@ -49,9 +49,10 @@ fs::path canonical_or_empty(const fs::path& path) {
 }  // namespace
 
 const std::set<std::string>& risky_extensions() {
-    static const std::set<std::string> extensions{
-        ".7z",  ".js",  ".sh",  ".bat", ".bin", ".cmd", ".com", ".cpl", ".dll", ".hta",  ".img",  ".iso",  ".jar", ".jse",
-        ".msi", ".pif", ".ps1", ".rar", ".scr", ".vbe", ".vbs", ".wsf", ".wsh", ".zip", ".docm", ".pptm", ".xlsm", ".exe"};
+    static const std::set<std::string> extensions{".7z",  ".js",  ".sh",  ".bat",  ".bin",  ".cmd",  ".com",
+                                                  ".cpl", ".dll", ".hta", ".img",  ".iso",  ".jar",  ".jse",
+                                                  ".msi", ".pif", ".ps1", ".rar",  ".scr",  ".vbe",  ".vbs",
+                                                  ".wsf", ".wsh", ".zip", ".docm", ".pptm", ".xlsm", ".exe"};
     return extensions;
 }
 
@@ -97,8 +98,8 @@ std::set<std::string> Scanner::find_onedrive_roots() {
 
 bool Scanner::is_windows_profile_hive([[maybe_unused]] const fs::path& path) {
 #ifdef _WIN32
-    static const std::set<std::string> hives{"ntuser.dat",        "usrclass.dat",      "ntuser.dat.log1",
-                                             "ntuser.dat.log2",   "usrclass.dat.log1", "usrclass.dat.log2"};
+    static const std::set<std::string> hives{"ntuser.dat",      "usrclass.dat",      "ntuser.dat.log1",
+                                             "ntuser.dat.log2", "usrclass.dat.log1", "usrclass.dat.log2"};
     return hives.count(to_lower_ascii(path_to_text(path.filename()))) > 0;
 #else
     return false;
@@ -141,7 +142,8 @@ ScanCounters Scanner::_scan_files(const fs::path& target) {
     std::error_code ec;
     bool is_folder = fs::is_directory(target, ec);
     fs::path target_real = canonical_or_empty(target);
-    bool inside_quarantine = !quarantine.empty() && !target_real.empty() && is_inside(target_real, quarantine);
+    bool inside_quarantine =
+        !quarantine.empty() && !target_real.empty() && is_inside(target_real, quarantine);
 
     auto handle = [&](const fs::path& file) {
         if (stop.load()) {

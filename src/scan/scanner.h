@@ -36,7 +36,7 @@ std::string file_extension(const std::filesystem::path& path);
 bool has_double_extension(const std::filesystem::path& path);
 
 class Scanner {
-public:
+  public:
     explicit Scanner(Report report);
 
     // Shared by every scanner and read afresh for every file; set by the settings.

@@ -4,7 +4,8 @@
 
 namespace velmora {
 
-std::optional<std::string> sha256(const std::filesystem::path& path, const std::function<bool()>& should_stop) {
+std::optional<std::string> sha256(const std::filesystem::path& path,
+                                  const std::function<bool()>& should_stop) {
     // One buffer per thread: memory stays flat whatever the file size and the number of files.
     thread_local std::unique_ptr<char[]> buffer(new char[HASH_BLOCK_SIZE]);
     FileReader reader(path);

@@ -18,7 +18,7 @@ std::optional<std::string> sha256(const std::filesystem::path& path,
 
 // Incremental SHA-256 over any bytes; the duplicate finder continues one context across reads.
 class Sha256 {
-public:
+  public:
     Sha256();
     ~Sha256();
     Sha256(const Sha256&) = delete;
@@ -26,14 +26,14 @@ public:
     void update(const void* data, std::size_t size);
     std::string hex_digest();  // ends the context
 
-private:
+  private:
     struct State;
     State* state_;
 };
 
 // An open file read from start to end, sharing its content with other readers and writers.
 class FileReader {
-public:
+  public:
     // Throws std::filesystem::filesystem_error when the file cannot be opened.
     explicit FileReader(const std::filesystem::path& path);
     ~FileReader();
@@ -42,7 +42,7 @@ public:
     // Fills `buffer` as far as the file allows; throws on a read error.
     std::size_t read(char* buffer, std::size_t size);
 
-private:
+  private:
     std::filesystem::path path_;
     void* handle_ = nullptr;  // HANDLE on Windows
     int fd_ = -1;

@@ -44,8 +44,8 @@ QuarantineIndex load_quarantine_index() {
         return index;
     }
     for (const auto& [name, entry] : value->items()) {
-        index.push_back({name, json_string(entry, "original"), json_string(entry, "sha256"),
-                         json_string(entry, "date")});
+        index.push_back(
+            {name, json_string(entry, "original"), json_string(entry, "sha256"), json_string(entry, "date")});
     }
     return index;
 }

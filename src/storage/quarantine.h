@@ -40,6 +40,7 @@ std::filesystem::path quarantine_previous_path(const std::filesystem::path& stor
 // Moves a stored file to `destination` (replacing a file there), drops its index entry and records
 // the restore as a security event. Throws std::filesystem::filesystem_error; a failed move keeps
 // the file and its entry unchanged.
-void restore_from_quarantine(const std::filesystem::path& stored_file, const std::filesystem::path& destination);
+void restore_from_quarantine(const std::filesystem::path& stored_file,
+                             const std::filesystem::path& destination);
 
 }  // namespace velmora

@@ -50,7 +50,8 @@ ScanEntry scan_from_json(const Json& j) {
     if (flagged != j.end() && flagged->is_array()) {
         for (const auto& f : *flagged) {
             if (f.is_object()) {
-                scan.flagged.push_back({json_string(f, "path"), json_string(f, "status"), json_string(f, "sha256")});
+                scan.flagged.push_back(
+                    {json_string(f, "path"), json_string(f, "status"), json_string(f, "sha256")});
             }
         }
     }
@@ -98,7 +99,8 @@ ReportHistory report_history_from_json(const Json& value) {
     if (events != value.end() && events->is_array()) {
         for (const auto& e : *events) {
             if (e.is_object()) {
-                history.events.push_back({json_string(e, "date"), json_string(e, "kind"), json_string(e, "detail")});
+                history.events.push_back(
+                    {json_string(e, "date"), json_string(e, "kind"), json_string(e, "detail")});
             }
         }
     }

@@ -13,7 +13,7 @@
 namespace velmora::test {
 
 class DataDirTest : public ::testing::Test {
-protected:
+  protected:
     DataDirTest();
     ~DataDirTest() override;
 
@@ -22,7 +22,7 @@ protected:
 
     TempDir root_;
 
-private:
+  private:
     std::unique_ptr<ScopedEnv> home_env_;
     std::unique_ptr<ScopedEnv> data_env_;
 };

@@ -9,7 +9,7 @@
 namespace velmora::test {
 
 class EventSink {
-public:
+  public:
     Report callback() {
         return [this](UiEvent event) {
             std::lock_guard lock(mutex_);
@@ -31,7 +31,7 @@ public:
         return out;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<UiEvent> events_;
 };

@@ -8,7 +8,7 @@
 namespace velmora::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,7 +20,7 @@ public:
     // Creates the file (and its folders) with the given bytes and returns its path.
     std::filesystem::path write(const std::filesystem::path& relative, std::string_view content) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +51,8 @@ bool make_pipe(Fd& read_end, Fd& write_end) {
     return true;
 }
 
-std::vector<std::string> child_environment(const std::map<std::string, std::optional<std::string>>& overrides) {
+std::vector<std::string> child_environment(
+    const std::map<std::string, std::optional<std::string>>& overrides) {
     std::vector<std::string> env;
     std::set<std::string> replaced;
     for (char** e = environ; e && *e; ++e) {
@@ -194,6 +196,9 @@ ProcessResult run_process(const ProcessOptions& options) {
         }
     }
 
+    // A descriptor that becomes readable when the child ends, so the loop wakes at once.
+    Fd exit_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+
     std::string out_raw, err_raw;
     auto start = SteadyClock::now();
     std::optional<SteadyClock::time_point> kill_at;  // set once we asked the child to terminate
@@ -233,9 +238,12 @@ ProcessResult run_process(const ProcessOptions& options) {
             break;
         }
 
-        pollfd fds[3];
+        pollfd fds[4];
         int n = 0;
         int out_index = -1, err_index = -1, in_index = -1;
+        if (!exited && exit_fd.fd >= 0) {
+            fds[n++] = {exit_fd.fd, POLLIN, 0};
+        }
         if (out_read.fd >= 0) {
             fds[n] = {out_read.fd, POLLIN, 0};
             out_index = n++;
@@ -249,8 +257,8 @@ ProcessResult run_process(const ProcessOptions& options) {
             in_index = n++;
         }
         auto wait = options.poll_interval;
-        if (exited) {
-            wait = std::chrono::milliseconds(20);
+        if (exited || (exit_fd.fd < 0 && out_read.fd < 0 && err_read.fd < 0)) {
+            wait = std::chrono::milliseconds(exited ? 20 : 1);
         }
         if (options.timeout && !kill_at) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*options.timeout -

@@ -15,8 +15,8 @@ namespace {
 
 fs::path temporary_sibling(const fs::path& path) {
     static std::atomic<unsigned> counter{0};
-    std::wstring name = L"." + path.filename().native() + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                        std::to_wstring(counter.fetch_add(1));
+    std::wstring name = L"." + path.filename().native() + L".tmp" + std::to_wstring(GetCurrentProcessId()) +
+                        L"-" + std::to_wstring(counter.fetch_add(1));
     return path.parent_path() / name;
 }
 
@@ -24,7 +24,8 @@ fs::path temporary_sibling(const fs::path& path) {
 
 void write_file_atomic(const fs::path& path, std::string_view content, std::optional<unsigned>) {
     fs::path tmp = temporary_sibling(path);
-    HANDLE file = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         fail("cannot create", tmp, GetLastError());
     }

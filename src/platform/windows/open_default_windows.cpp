@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "common/path_text.h"
 #include "platform/open_default.h"
@@ -7,7 +7,8 @@
 namespace velmora {
 
 std::string open_with_default_app(const std::filesystem::path& path) {
-    auto code = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    auto code = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (code > 32) {
         return {};
     }

@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <bcrypt.h>
+#include <windows.h>
 
 #include "scan/sha256.h"
 
@@ -56,8 +56,8 @@ std::string Sha256::hex_digest() {
 }
 
 FileReader::FileReader(const fs::path& path) : path_(path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         fail("cannot open", path);
     }
@@ -74,7 +74,8 @@ std::size_t FileReader::read(char* buffer, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         DWORD got = 0;
-        if (!ReadFile(static_cast<HANDLE>(handle_), buffer + done, static_cast<DWORD>(size - done), &got, nullptr)) {
+        if (!ReadFile(static_cast<HANDLE>(handle_), buffer + done, static_cast<DWORD>(size - done), &got,
+                      nullptr)) {
             fail("cannot read", path_);
         }
         if (got == 0) {

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/file_ops.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+#include "support/wait.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace velmora {
+namespace {
+
+unsigned mode_of(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+std::size_t entries_in(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(WriteFileAtomic, ReplacesTheFileWithTheRequestedModeAndLeavesNoTemporaryFile) {
+    test::TempDir dir;
+    fs::path file = dir / "preferences.json";
+    test::write_file(file, "old");
+    fs::permissions(file, fs::perms::all);
+    write_file_atomic(file, "new", 0600);
+    EXPECT_EQ(test::read_file(file), "new");
+    EXPECT_EQ(mode_of(file), 0600u);
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(WriteFileAtomic, AFailedWriteKeepsThePreviousContent) {
+    test::TempDir dir;
+    fs::path file = dir / "history.json";
+    test::write_file(file, "previous content");
+    // A child whose files may not grow past 4 KiB plays a full disk.
+    int status = test::run_in_child(
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                write_file_atomic(file, std::string(100000, 'x'));
+            } catch (const fs::filesystem_error&) {
+                return 0;  // the failure must reach the caller
+            }
+            return 1;
+        },
+        false);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::read_file(file), "previous content");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(WriteFileAtomic, AKillInTheMiddleOfASaveNeverLeavesATornFile) {
+    test::TempDir dir;
+    fs::path file = dir / "index.json";
+    const std::string a(3 << 20, 'a'), b(2 << 20, 'b');
+    test::write_file(file, a);
+    for (int round = 0; round < 15; ++round) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                write_file_atomic(file, i % 2 ? a : b);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 + round * 7));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        std::string content = test::read_file(file);
+        ASSERT_TRUE(content == a || content == b) << "round " << round << ": " << content.size() << " bytes";
+    }
+}
+
+TEST(MovePath, RenamesWithinAVolumeAndRefusesToReplaceUnlessAsked) {
+    test::TempDir dir;
+    fs::path from = dir.write("a.txt", "A");
+    fs::path to = dir.write("b.txt", "B");
+    EXPECT_THROW(move_path(from, to, false), fs::filesystem_error);
+    EXPECT_EQ(test::read_file(from), "A");
+    EXPECT_EQ(test::read_file(to), "B");
+    move_path(from, to, true);
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(test::read_file(to), "A");
+}
+
+// /dev/shm is a tmpfs; the temporary folder lies on the disk.
+class CrossVolume : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        struct stat a {
+        }, b{};
+        if (::stat("/dev/shm", &a) != 0 || ::stat(here.path().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+            GTEST_SKIP() << "no second volume here";
+        }
+        other = fs::path("/dev/shm") / ("velmora-test-" + std::to_string(::getpid()));
+        fs::create_directories(other);
+    }
+    void TearDown() override {
+        if (!other.empty()) {
+            fs::remove_all(other);
+        }
+    }
+    test::TempDir here;
+    fs::path other;
+};
+
+TEST_F(CrossVolume, AFileIsCopiedWithItsTimeThenTheSourceRemoved) {
+    fs::path from = here.write("report.exe", std::string(300000, 'r'));
+    test::set_mtime(from, 1600000000);
+    fs::path to = other / "stored.quarantined";
+    move_path(from, to, false);
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(test::read_file(to), std::string(300000, 'r'));
+    EXPECT_EQ(fs::last_write_time(to),
+              std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1600000000))));
+    EXPECT_EQ(entries_in(other), 1u);
+}
+
+TEST_F(CrossVolume, AFolderMovesWhole) {
+    here.write("tree/sub/one.txt", "1");
+    here.write("tree/two.txt", "2");
+    fs::create_symlink("/etc", here / "tree" / "link");
+    move_path(here / "tree", other / "tree", false);
+    EXPECT_FALSE(fs::exists(here / "tree"));
+    EXPECT_EQ(test::read_file(other / "tree" / "sub" / "one.txt"), "1");
+    EXPECT_EQ(test::read_file(other / "tree" / "two.txt"), "2");
+    EXPECT_TRUE(fs::is_symlink(other / "tree" / "link"));
+}
+
+TEST_F(CrossVolume, AnExistingTargetIsKeptWithoutReplace) {
+    fs::path from = here.write("a", "new");
+    fs::path to = other / "a";
+    test::write_file(to, "old");
+    EXPECT_THROW(move_path(from, to, false), fs::filesystem_error);
+    EXPECT_EQ(test::read_file(from), "new");
+    EXPECT_EQ(test::read_file(to), "old");
+    move_path(from, to, true);
+    EXPECT_EQ(test::read_file(to), "new");
+}
+
+TEST(FileOps, LinksAndRefusedAccess) {
+    test::TempDir dir;
+    fs::create_directory(dir / "folder");
+    fs::create_directory_symlink(dir / "folder", dir / "link");
+    EXPECT_TRUE(is_link_or_junction(dir / "link"));
+    EXPECT_FALSE(is_link_or_junction(dir / "folder"));
+    EXPECT_TRUE(is_access_denied(std::make_error_code(std::errc::permission_denied)));
+    EXPECT_TRUE(is_access_denied(std::make_error_code(std::errc::operation_not_permitted)));
+    EXPECT_FALSE(is_access_denied(std::make_error_code(std::errc::no_such_file_or_directory)));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "platform/process.h"
+#include "support/stand_in.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace velmora {
+namespace {
+
+// Alive means running: a zombie waiting for its reaper has ended.
+bool alive(pid_t pid) {
+    std::string stat = test::read_file("/proc/" + std::to_string(pid) + "/stat");
+    auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+ProcessResult run(std::vector<std::string> argv) {
+    ProcessOptions options;
+    options.argv = std::move(argv);
+    return run_process(options);
+}
+
+TEST(RunProcess, ArgumentsArriveUnchangedAndNoShellReadsThem) {
+    // Each item is one argument; shell syntax inside stays literal.
+    std::vector<std::string> args{"printf", "[%s]\\n", "two words", "$(echo hi)",
+                                  "a;b",    "'q'",     "",          "back\\slash"};
+    ProcessResult r = run(args);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "[two words]\n[$(echo hi)]\n[a;b]\n['q']\n[]\n[back\\slash]\n");
+}
+
+TEST(RunProcess, CapturesBothStreamsAndTheStatus) {
+    ProcessResult r = run({"sh", "-c", "echo out; echo err >&2; exit 3"});
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.out, "out\n");
+    EXPECT_EQ(r.err, "err\n");
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_FALSE(r.stopped);
+}
+
+TEST(RunProcess, LargeOutputOnBothStreamsNeverBlocksTheChild) {
+    // Far more than a pipe holds, on both streams at once.
+    ProcessResult r = run(
+        {"sh", "-c", "head -c 3000000 /dev/zero | tr '\\0' a; head -c 3000000 /dev/zero | tr '\\0' b >&2"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.size(), 3000000u);
+    EXPECT_EQ(r.err.size(), 3000000u);
+}
+
+TEST(RunProcess, TextModeTurnsCarriageReturnsIntoLineBreaks) {
+    ProcessResult r = run({"printf", "a\\r\\nb\\rc\\n"});
+    EXPECT_EQ(r.out, "a\nb\nc\n");
+    ProcessOptions raw;
+    raw.argv = {"printf", "a\\r\\n"};
+    raw.text = false;
+    EXPECT_EQ(run_process(raw).out, "a\r\n");
+}
+
+TEST(RunProcess, MissingProgramIsNotStarted) {
+    ProcessResult r = run({"velmora-no-such-program"});
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.error.empty());
+    ProcessResult absolute = run({"/nonexistent/tool"});
+    EXPECT_FALSE(absolute.started);
+}
+
+TEST(RunProcess, WorkingFolderEnvironmentAndInput) {
+    test::TempDir dir;
+    ProcessOptions options;
+    options.argv = {"sh", "-c", "pwd; echo \"$VELMORA_SET|${HOME-unset}\"; cat"};
+    options.working_dir = dir.path();
+    options.env["VELMORA_SET"] = "value with blank";
+    options.env["HOME"] = std::nullopt;
+    options.input = "from stdin";
+    ProcessResult r = run_process(options);
+    EXPECT_EQ(r.out, dir.path().string() + "\nvalue with blank|unset\nfrom stdin");
+}
+
+TEST(RunProcess, TimeLimitTerminatesTheChild) {
+    ProcessOptions options;
+    options.argv = {"sleep", "30"};
+    options.timeout = 200ms;
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult r = run_process(options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_EQ(r.exit_code, -SIGTERM);
+}
+
+TEST(RunProcess, StopPredicateEndsTheChildAndKillsOneThatIgnoresTerminate) {
+    std::atomic<bool> stop{false};
+    ProcessOptions options;
+    // Ignores SIGTERM, so only the kill after the grace period ends it.
+    options.argv = {"sh", "-c", "trap '' TERM; echo ready; while :; do sleep 0.05; done"};
+    options.should_stop = [&] { return stop.load(); };
+    options.terminate_grace = 300ms;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(100ms);
+        stop = true;
+    });
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult r = run_process(options);
+    auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.exit_code, -SIGKILL);
+    EXPECT_LT(took, 3s);
+    EXPECT_EQ(r.out, "ready\n");
+}
+
+TEST(RunProcess, HelpersOfTheChildEndWithIt) {
+    test::TempDir dir;
+    fs::path pid_file = dir / "helper.pid";
+    ProcessOptions options;
+    options.argv = {"sh", "-c", "sleep 30 & echo $! > '" + pid_file.string() + "'; wait"};
+    options.timeout = 300ms;
+    run_process(options);
+    pid_t helper = std::stoi(test::read_file(pid_file));
+    EXPECT_TRUE(test::wait_until([&] { return !alive(helper); }, 3s)) << "helper " << helper << " survived";
+}
+
+TEST(StartDetached, DoesNotWaitAndReportsAMissingProgram) {
+    test::TempDir dir;
+    fs::path marker = dir / "marker";
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(start_detached({"sh", "-c", "sleep 0.3; touch '" + marker.string() + "'"}), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
+    EXPECT_TRUE(test::wait_until([&] { return fs::exists(marker); }));
+    EXPECT_NE(start_detached({"velmora-no-such-opener"}), "");
+}
+
+}  // namespace
+}  // namespace velmora
