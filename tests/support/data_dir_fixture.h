@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "storage/activity_log.h"
+#include "storage/storage_init.h"
 #include "storage/storage_paths.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
@@ -28,3 +30,13 @@ class DataDirTest : public ::testing::Test {
 };
 
 }  // namespace velmora::test
+
+// The log goes to the data folder of the first test in a process that calls init_storage. CTest runs
+// every case in a process of its own; when cases share one, those that read the log skip.
+#define VELMORA_REQUIRE_OWN_LOG()                                                  \
+    do {                                                                           \
+        ::velmora::init_storage();                                                 \
+        if (::velmora::log_destination() != ::velmora::storage_paths().LOG_FILE) { \
+            GTEST_SKIP() << "an earlier test in this process chose the log file";  \
+        }                                                                          \
+    } while (0)
