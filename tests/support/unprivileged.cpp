@@ -46,3 +46,18 @@ int run_in_child(const std::function<int()>& body, bool drop_privileges) {
 }
 
 }  // namespace velmora::test
+
+namespace velmora::test {
+
+void give_to_unprivileged(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    if (::getuid() != 0) {
+        return;
+    }
+    ::lchown(root.c_str(), unprivileged_uid(), unprivileged_gid());
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        ::lchown(entry.path().c_str(), unprivileged_uid(), unprivileged_gid());
+    }
+}
+
+}  // namespace velmora::test

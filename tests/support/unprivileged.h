@@ -2,6 +2,7 @@
 // Permission tests need a user whom the system can refuse. Under root (CI) the body runs in a
 // child process that has dropped to the unprivileged user "nobody".
 
+#include <filesystem>
 #include <functional>
 
 namespace velmora::test {
@@ -13,5 +14,12 @@ int run_in_child(const std::function<int()>& body, bool drop_privileges = true);
 // The user and group ids that run_in_child uses.
 unsigned unprivileged_uid();
 unsigned unprivileged_gid();
+
+}  // namespace velmora::test
+
+namespace velmora::test {
+
+// Hands a whole tree to the unprivileged user, so a child of run_in_child can use it.
+void give_to_unprivileged(const std::filesystem::path& root);
 
 }  // namespace velmora::test
