@@ -1,7 +1,6 @@
 // Program entry: computes the data folder, merges legacy data, then runs the self-test or the window.
 
 #include <QApplication>
-#include <cstring>
 
 #include "app/velmora_secure.h"
 #include "platform/system_paths.h"
@@ -18,8 +17,8 @@ int main(int argc, char** argv) {
     set_storage_paths(compute_storage_paths(env_value, home_dir(), resource_dir()));
     migrate_legacy_data();
 
-    if (argc >= 3 && std::strcmp(argv[1], "--selftest") == 0) {
-        return run_selftest(argv[2]);
+    if (auto report = selftest_report_path(std::vector<std::string>(argv + 1, argv + argc))) {
+        return run_selftest(*report);
     }
 
     QApplication app(argc, argv);

@@ -7,4 +7,11 @@ int run_selftest(const std::filesystem::path&) {
     return 1;
 }
 
+std::optional<std::filesystem::path> selftest_report_path(const std::vector<std::string>& arguments) {
+    if (arguments.size() >= 2 && arguments[0] == "--selftest") {
+        return std::filesystem::path(arguments[1]);
+    }
+    return std::nullopt;
+}
+
 }  // namespace velmora

@@ -1,0 +1,47 @@
+#include "support/bench_util.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/process.h"
+
+namespace velmora::bench {
+
+double best_seconds(const std::function<void()>& body, int runs) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        body();
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, s);
+    }
+    return best;
+}
+
+void run_peer(const std::vector<std::string>& argv) {
+    ProcessOptions options;
+    options.argv = argv;
+    options.text = false;
+    ProcessResult r = run_process(options);
+    if (!r.started || r.exit_code != 0) {
+        std::fprintf(stderr, "peer %s failed: %s %s\n", argv[0].c_str(), r.error.c_str(), r.err.c_str());
+        std::exit(2);
+    }
+}
+
+double peak_rss_mib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void report(const std::string& name, double ours, const std::string& peer_name, double peer,
+            const std::string& goal) {
+    std::printf("%-28s ours %7.3f s   %-34s %7.3f s   ratio %.2f   (%s)\n", name.c_str(), ours,
+                peer_name.c_str(), peer, ours / peer, goal.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace velmora::bench

@@ -1,0 +1,24 @@
+#pragma once
+// Helpers for benchmarks: timing, peak memory, running a peer command.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmora::bench {
+
+// Seconds the body takes, best of `runs` (the file cache is warm after the first).
+double best_seconds(const std::function<void()>& body, int runs = 3);
+
+// Runs a peer tool through the shell-free launcher; aborts the benchmark when it fails.
+void run_peer(const std::vector<std::string>& argv);
+
+// Peak resident memory of this process so far, in MiB.
+double peak_rss_mib();
+
+// Prints one result line: "name: ours X s, peer Y s, ratio Z (goal ...)".
+void report(const std::string& name, double ours, const std::string& peer_name, double peer,
+            const std::string& goal);
+
+}  // namespace velmora::bench
