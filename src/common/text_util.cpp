@@ -27,4 +27,20 @@ bool ends_with_ci(std::string_view text, std::string_view suffix) {
            to_lower_ascii(text.substr(text.size() - suffix.size())) == to_lower_ascii(suffix);
 }
 
+std::string normalize_newlines(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r') {
+            out += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += raw[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "common/text_util.h"
 #include "platform/find_executable.h"
 #include "platform/process.h"
 
@@ -69,22 +70,6 @@ std::vector<std::string> child_environment(
         }
     }
     return env;
-}
-
-std::string to_text(std::string raw) {
-    std::string out;
-    out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r') {
-            out += '\n';
-            if (i + 1 < raw.size() && raw[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            out += raw[i];
-        }
-    }
-    return out;
 }
 
 void signal_child(pid_t pid, int sig) {
@@ -300,8 +285,8 @@ ProcessResult run_process(const ProcessOptions& options) {
         ::waitpid(pid, &status, 0);
     }
     result.exit_code = decode_status(status);
-    result.out = options.text ? to_text(std::move(out_raw)) : std::move(out_raw);
-    result.err = options.text ? to_text(std::move(err_raw)) : std::move(err_raw);
+    result.out = options.text ? normalize_newlines(out_raw) : std::move(out_raw);
+    result.err = options.text ? normalize_newlines(err_raw) : std::move(err_raw);
     return result;
 }
 
