@@ -114,12 +114,13 @@ fs::path windows_freshclam_config() {
 }
 
 std::vector<std::string> windows_freshclam_command(const fs::path& freshclam, const fs::path& config) {
-    return {path_arg(freshclam), "--config-file=" + path_arg(fs::absolute(config))};
+    return {path_arg(fs::absolute(freshclam)), "--config-file=" + path_arg(fs::absolute(config))};
 }
 
 std::vector<std::string> linux_freshclam_command(const fs::path& freshclam, const fs::path& database_dir) {
     fs::path folder = fs::absolute(database_dir);
-    return {path_arg(freshclam), "--datadir=" + path_arg(folder),
+    // Absolute, since the run starts in freshclam's folder: a relative PATH entry would not hold there.
+    return {path_arg(fs::absolute(freshclam)), "--datadir=" + path_arg(folder),
             "--log=" + path_arg(folder / "freshclam.log")};
 }
 

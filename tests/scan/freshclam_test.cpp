@@ -146,6 +146,12 @@ TEST(FreshclamCommand, ExactlyTheFourConfigurationLines) {
               "Checks 1\n");
 }
 
+TEST(FreshclamCommand, RelativeProgramPathBecomesAbsolute) {
+    // The run starts in freshclam's own folder, where a relative path would no longer lead to it.
+    EXPECT_EQ(linux_freshclam_command("bin/freshclam", "/db").front(),
+              (fs::current_path() / "bin/freshclam").string());
+}
+
 class FreshclamConfig : public DataDirTest {};
 
 TEST_F(FreshclamConfig, WrittenIntoTheDataFolder) {
