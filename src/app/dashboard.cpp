@@ -57,6 +57,8 @@ void VelmoraSecure::_build_dashboard(QVBoxLayout* column) {
     status = QStringLiteral("◈  Device protected");
     status_label = named_label(status, "status_pill", dashboard);
     mark_observable(status_label);
+    // Long status texts are cut at the view's edge instead of widening the whole dashboard.
+    status_label->setMinimumWidth(1);
     header->addWidget(status_label, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
@@ -81,10 +83,15 @@ void VelmoraSecure::_build_dashboard(QVBoxLayout* column) {
     left->addWidget(badge, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
-    texts->addWidget(named_label(QStringLiteral("Perangkat Anda aman"), "scan_headline", scan_card));
+    // The card's texts give way first when the window is narrow, so the buttons stay in view.
+    auto* headline = named_label(QStringLiteral("Perangkat Anda aman"), "scan_headline", scan_card);
+    headline->setMinimumWidth(1);
+    texts->addWidget(headline);
     texts->addSpacing(5);
-    texts->addWidget(named_label(QStringLiteral("Proteksi dasar aktif dan siap memeriksa ancaman."),
-                                 "scan_subline", scan_card));
+    auto* subline = named_label(QStringLiteral("Proteksi dasar aktif dan siap memeriksa ancaman."),
+                                "scan_subline", scan_card);
+    subline->setWordWrap(true);
+    texts->addWidget(subline);
     progress_frame = new QFrame(scan_card);
     progress_frame->setObjectName(QStringLiteral("progress_frame"));
     auto* progress_box = new QVBoxLayout(progress_frame);
@@ -152,6 +159,7 @@ void VelmoraSecure::_build_dashboard(QVBoxLayout* column) {
         value->setObjectName(QStringLiteral("stat_%1").arg(QLatin1String(figure.key)));
         value->setContentsMargins(17, 0, 0, 15);
         set_text_colour(value, QLatin1String(figure.colour));
+        value->setMinimumWidth(1);
         box_column->addWidget(value);
         stat_labels[figure.key] = value;
         figures->addWidget(box, 1);

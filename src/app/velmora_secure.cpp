@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -78,6 +79,10 @@ void VelmoraSecure::theme() {
     if (QStyle* flat = QStyleFactory::create(QStringLiteral("Fusion"))) {
         QApplication::setStyle(flat);
     }
+    // Where the Segoe families are missing, fonts of similar metrics stand in for them.
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI Symbol"), {QStringLiteral("DejaVu Sans")});
     setStyleSheet(app_style_sheet());
 }
 
