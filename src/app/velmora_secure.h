@@ -199,7 +199,6 @@ class VelmoraSecure : public QMainWindow {
     void _build_dashboard(QVBoxLayout* layout);
     void _set_scan_button(bool scanning);
     void _on_scan_button();
-    void _quarantine_after_scan(std::vector<QuarantineItem> items);
 
     // The reactions, one per event kind.
     void _react(const UiEvent& event);
