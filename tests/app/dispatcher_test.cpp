@@ -22,7 +22,7 @@ class DispatcherTest : public WindowTest {};
 
 const std::string DIGEST(64, 'a');
 
-TEST(FormatSize, OneDecimalAndTheLargestUnitUpToGigabytes) {
+TEST(WindowSizeText, TheWindowShowsTheSharedSizeText) {
     const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0.0 B"},     {1023, "1023.0 B"},        {1024, "1.0 KB"},          {512, "512.0 B"},
         {1536, "1.5 KB"}, {3221225472ull, "3.0 GB"}, {2ull << 40, "2048.0 GB"},
