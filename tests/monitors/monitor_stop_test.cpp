@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "monitor_fixture.h"
 #include "monitors/ransomware_monitor.h"
 #include "monitors/realtime_monitor.h"
@@ -20,6 +22,10 @@ struct StopCase {
     std::function<std::shared_ptr<MonitorThread>(Report, PollWait wait)> create;
 };
 
+void PrintTo(const StopCase& stop_case, std::ostream* out) {
+    *out << stop_case.name;
+}
+
 class MonitorStopTest : public MonitorTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(MonitorStopTest, StopWhileWaitingEndsTheThreadAtOnce) {
@@ -32,10 +38,15 @@ TEST_P(MonitorStopTest, StopWhileWaitingEndsTheThreadAtOnce) {
 
     auto begin = Clock::now();
     monitor->stop();
-    ASSERT_TRUE(wait_until([&] { return !monitor->running(); }, std::chrono::milliseconds(1000)));
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin);
-    EXPECT_LT(took.count(), 100) << GetParam().name << " took " << took.count() << " ms to stop";
-    RecordProperty("stop_ms", static_cast<int>(took.count()));
+    // Spun rather than polled, so the measure is the monitor's and not the test's polling step.
+    while (monitor->running() && Clock::now() - begin < std::chrono::seconds(1)) {
+        std::this_thread::yield();
+    }
+    auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin);
+    ASSERT_FALSE(monitor->running());
+    EXPECT_LT(took, std::chrono::milliseconds(100))
+        << GetParam().name << " took " << took.count() << " us to stop";
+    RecordProperty("stop_us", static_cast<int>(took.count()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -56,6 +56,10 @@ struct Burst {
     bool alert;
 };
 
+void PrintTo(const Burst& burst, std::ostream* out) {
+    *out << burst.name;
+}
+
 class ShieldBurstTest : public ShieldTest, public ::testing::WithParamInterface<Burst> {};
 
 TEST_P(ShieldBurstTest, AlertsOnlyForEnoughNewAndChangedFilesInOneInterval) {
