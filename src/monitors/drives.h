@@ -19,6 +19,10 @@ using DriveSet = std::set<std::string>;
 // listed counts as no drive.
 DriveSet system_drives();
 
+// Whether a drive's root can be reached now; a failing test counts as not ready. On Windows an
+// empty card reader or floppy slot answers quietly, without the system's "no disk" prompt.
+bool drive_ready(const std::string& drive);
+
 // The drive-type code of a removable drive (DRIVE_REMOVABLE).
 inline constexpr unsigned REMOVABLE_DRIVE_TYPE = 2;
 

@@ -1,11 +1,8 @@
 #include "monitors/usb_monitor.h"
 
-#include <filesystem>
 #include <utility>
 
 #include "common/path_text.h"
-
-namespace fs = std::filesystem;
 
 namespace velmora {
 
@@ -25,18 +22,13 @@ DriveSet UsbMonitor::drives() {
     return system_drives();
 }
 
-bool UsbMonitor::is_ready(const std::string& drive) {
-    std::error_code ec;
-    return fs::exists(path_from_text(drive), ec) && !ec;
-}
-
 void UsbMonitor::run() {
     DriveSet known = list_drives_();
     while (!wait_interval()) {
         DriveSet current = list_drives_();
         // In ascending order of the drive text: the set is ordered so.
         for (const auto& drive : current) {
-            if (known.count(drive) == 0 && is_ready(drive)) {
+            if (known.count(drive) == 0 && drive_ready(drive)) {
                 report_(UsbInsertedEvent{path_from_text(drive), identity<UsbMonitor>()});
             }
         }

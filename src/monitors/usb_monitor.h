@@ -26,8 +26,6 @@ class UsbMonitor final : public MonitorThread {
 
     // The removable drives attached now (see system_drives). Never fails.
     static DriveSet drives();
-    // Whether a drive's root can be reached; a failing test counts as not ready.
-    static bool is_ready(const std::string& drive);
     void run() override;
 
   private:

@@ -50,6 +50,11 @@ DriveSet mounted_folders_in(const std::vector<fs::path>& parents) {
     return drives;
 }
 
+bool drive_ready(const std::string& drive) {
+    std::error_code ec;
+    return fs::exists(path_from_text(drive), ec) && !ec;
+}
+
 DriveSet system_drives() {
     return mounted_folders_in(mount_parents(env_value("USER").value_or("")));
 }

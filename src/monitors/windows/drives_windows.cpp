@@ -1,8 +1,20 @@
 #include <windows.h>
 
+#include "common/path_text.h"
 #include "monitors/drives.h"
 
 namespace velmora {
+
+bool drive_ready(const std::string& drive) {
+    // Without this, asking an empty removable slot may open a "There is no disk in the drive" box.
+    DWORD previous = 0;
+    bool quiet = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous) != 0;
+    DWORD attributes = ::GetFileAttributesW(utf8_to_wide(drive).c_str());
+    if (quiet) {
+        ::SetThreadErrorMode(previous, nullptr);
+    }
+    return attributes != INVALID_FILE_ATTRIBUTES;
+}
 
 DriveSet system_drives() {
     DWORD mask = ::GetLogicalDrives();
