@@ -13,12 +13,13 @@ std::uint32_t Snapshot::hash_of(text_view path) {
 std::size_t Snapshot::slot_of(text_view path, std::uint32_t hash) const {
     std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        std::uint32_t number = slots_[slot];
-        if (number == 0) {
+        std::uint64_t value = slots_[slot];
+        if (value == 0) {
             return slot;
         }
-        const Item& item = entries_[number - 1];
-        if (item.hash == hash && path_of(item) == path) {
+        // The hash beside the entry number spares a visit to entries that cannot match.
+        if (static_cast<std::uint32_t>(value >> 32) == hash &&
+            path_of(entries_[(value & 0xFFFFFFFFu) - 1]) == path) {
             return slot;
         }
     }
@@ -35,11 +36,12 @@ void Snapshot::grow_index(std::size_t files) {
     slots_.assign(wanted, 0);
     std::size_t mask = wanted - 1;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        std::size_t slot = entries_[i].hash & mask;
+        std::uint32_t hash = entries_[i].hash;
+        std::size_t slot = hash & mask;
         while (slots_[slot] != 0) {
             slot = (slot + 1) & mask;
         }
-        slots_[slot] = static_cast<std::uint32_t>(i + 1);
+        slots_[slot] = slot_value(hash, i);
     }
 }
 
@@ -63,15 +65,15 @@ void Snapshot::add(text_view path, FileState state) {
     }
     entries_.push_back(Item{text_.size(), static_cast<std::uint32_t>(path.size()), hash, state});
     text_.append(path);
-    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+    slots_[slot] = slot_value(hash, entries_.size() - 1);
 }
 
 const FileState* Snapshot::find(text_view path) const {
     if (slots_.empty()) {
         return nullptr;
     }
-    std::uint32_t number = slots_[slot_of(path, hash_of(path))];
-    return number == 0 ? nullptr : &entries_[number - 1].state;
+    std::uint64_t value = slots_[slot_of(path, hash_of(path))];
+    return value == 0 ? nullptr : &entries_[(value & 0xFFFFFFFFu) - 1].state;
 }
 
 Snapshot::Entry Snapshot::operator[](std::size_t index) const {
@@ -81,7 +83,7 @@ Snapshot::Entry Snapshot::operator[](std::size_t index) const {
 
 std::size_t Snapshot::memory_bytes() const {
     return text_.capacity() * sizeof(char_type) + entries_.capacity() * sizeof(Item) +
-           slots_.capacity() * sizeof(std::uint32_t);
+           slots_.capacity() * sizeof(std::uint64_t);
 }
 
 }  // namespace velmora

@@ -3,8 +3,8 @@
 // its state (size, modification time), in the order the walk met them.
 //
 // The shield keeps two of these for trees of 100,000 files and more, so the paths share one
-// character buffer and the index is an open-addressing table of entry numbers, about 100 bytes per
-// file in all.
+// character buffer and the index is an open-addressing table of entry numbers: about 130 bytes a
+// file with paths of 70 characters, 15 MB for 100,000 files.
 
 #include <cstddef>
 #include <cstdint>
@@ -90,8 +90,12 @@ class Snapshot {
 
     text text_;
     std::vector<Item> entries_;
-    // Entry number + 1, 0 for an empty slot; the size is a power of two, at most half full.
-    std::vector<std::uint32_t> slots_;
+    // The path's hash in the high half, the entry number + 1 in the low half; 0 for an empty slot.
+    // The size is a power of two, at most half full.
+    static std::uint64_t slot_value(std::uint32_t hash, std::size_t index) {
+        return (std::uint64_t{hash} << 32) | static_cast<std::uint32_t>(index + 1);
+    }
+    std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace velmora
