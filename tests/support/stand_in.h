@@ -1,6 +1,10 @@
 #pragma once
 // Stand-in programs for tests: small shell scripts put first on the search path (Linux).
 
+#ifdef _WIN32
+#error "Linux only: list a test that uses this under LINUX_SOURCES of velmora_add_test"
+#endif
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,13 +14,13 @@
 namespace velmora::test {
 
 class StandInPath {
-public:
+  public:
     // `folder` becomes the first entry of PATH for the life of this object.
     explicit StandInPath(const std::filesystem::path& folder);
     // Writes an executable script named `name` with the given body (after "#!/bin/sh").
     std::filesystem::path add(const std::string& name, const std::string& body) const;
 
-private:
+  private:
     std::filesystem::path folder_;
     std::unique_ptr<ScopedEnv> path_env_;
 };
