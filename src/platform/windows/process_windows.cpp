@@ -14,8 +14,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 std::string last_error_text(DWORD code) {
     wchar_t* message = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
     std::string text = message ? wide_to_utf8(message) : "error " + std::to_string(code);
     if (message) {
         LocalFree(message);
@@ -126,14 +127,18 @@ void read_all(HANDLE pipe, std::string* sink) {
     }
 }
 
-// The hidden-console launch options shared by every console tool.
 void apply_hidden_console(STARTUPINFOW& si, DWORD& flags) {
-    si.dwFlags |= STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    flags |= CREATE_NO_WINDOW;
+    HiddenConsoleOptions hidden = hidden_console_options();
+    si.dwFlags |= hidden.startup_flags;
+    si.wShowWindow = hidden.show_window;
+    flags |= hidden.creation_flags;
 }
 
 }  // namespace
+
+HiddenConsoleOptions hidden_console_options() {
+    return {STARTF_USESHOWWINDOW, SW_HIDE, CREATE_NO_WINDOW};
+}
 
 std::string path_arg(const std::filesystem::path& path) {
     return wide_to_utf8(path.native());
@@ -169,7 +174,8 @@ ProcessResult run_process(const ProcessOptions& options) {
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle out_read, out_write, err_read, err_write, in_read, in_write;
-    if (!CreatePipe(&out_read.h, &out_write.h, &inherit, 0) || !CreatePipe(&err_read.h, &err_write.h, &inherit, 0) ||
+    if (!CreatePipe(&out_read.h, &out_write.h, &inherit, 0) ||
+        !CreatePipe(&err_read.h, &err_write.h, &inherit, 0) ||
         !CreatePipe(&in_read.h, &in_write.h, &inherit, 0)) {
         result.error = last_error_text(GetLastError());
         return result;
@@ -253,7 +259,8 @@ ProcessResult run_process(const ProcessOptions& options) {
             result.timed_out = !stop && late;
             // Windows has no polite request for a console tool; terminate is the end.
             end_child();
-            if (WaitForSingleObject(process.h, static_cast<DWORD>(options.terminate_grace.count())) != WAIT_OBJECT_0) {
+            if (WaitForSingleObject(process.h, static_cast<DWORD>(options.terminate_grace.count())) !=
+                WAIT_OBJECT_0) {
                 end_child();
                 WaitForSingleObject(process.h, INFINITE);
             }
@@ -293,8 +300,8 @@ std::string start_detached(const std::vector<std::string>& argv) {
     DWORD flags = 0;
     apply_hidden_console(si, flags);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si,
-                        &pi)) {
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                        nullptr, &si, &pi)) {
         return last_error_text(GetLastError());
     }
     CloseHandle(pi.hThread);
