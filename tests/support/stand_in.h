@@ -14,13 +14,13 @@
 namespace velmora::test {
 
 class StandInPath {
-  public:
+public:
     // `folder` becomes the first entry of PATH for the life of this object.
     explicit StandInPath(const std::filesystem::path& folder);
     // Writes an executable script named `name` with the given body (after "#!/bin/sh").
     std::filesystem::path add(const std::string& name, const std::string& body) const;
 
-  private:
+private:
     std::filesystem::path folder_;
     std::unique_ptr<ScopedEnv> path_env_;
 };
