@@ -30,14 +30,26 @@ const std::set<std::string>& document_parts() {
     return parts;
 }
 
+// By identity, not by spelling: Windows paths differ in letter case (and short names) for one folder.
 bool is_inside(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (p == path.end() || *p != *f) {
+    for (fs::path p = path;; p = p.parent_path()) {
+        std::error_code ec;
+        if (fs::equivalent(p, folder, ec)) {
+            return true;
+        }
+        if (!p.has_relative_path()) {
             return false;
         }
     }
-    return true;
+}
+
+// Names the file system takes for the same one.
+bool same_name(const fs::path& a, const fs::path& b) {
+#ifdef _WIN32
+    return to_lower_ascii(path_to_text(a)) == to_lower_ascii(path_to_text(b));
+#else
+    return a == b;
+#endif
 }
 
 fs::path canonical_or_empty(const fs::path& path) {
@@ -49,9 +61,10 @@ fs::path canonical_or_empty(const fs::path& path) {
 }  // namespace
 
 const std::set<std::string>& risky_extensions() {
-    static const std::set<std::string> extensions{
-        ".7z",  ".js",  ".sh",  ".bat", ".bin", ".cmd", ".com", ".cpl", ".dll", ".hta",  ".img",  ".iso",  ".jar", ".jse",
-        ".msi", ".pif", ".ps1", ".rar", ".scr", ".vbe", ".vbs", ".wsf", ".wsh", ".zip", ".docm", ".pptm", ".xlsm", ".exe"};
+    static const std::set<std::string> extensions{".7z",  ".js",  ".sh",  ".bat",  ".bin",  ".cmd",  ".com",
+                                                  ".cpl", ".dll", ".hta", ".img",  ".iso",  ".jar",  ".jse",
+                                                  ".msi", ".pif", ".ps1", ".rar",  ".scr",  ".vbe",  ".vbs",
+                                                  ".wsf", ".wsh", ".zip", ".docm", ".pptm", ".xlsm", ".exe"};
     return extensions;
 }
 
@@ -97,8 +110,8 @@ std::set<std::string> Scanner::find_onedrive_roots() {
 
 bool Scanner::is_windows_profile_hive([[maybe_unused]] const fs::path& path) {
 #ifdef _WIN32
-    static const std::set<std::string> hives{"ntuser.dat",        "usrclass.dat",      "ntuser.dat.log1",
-                                             "ntuser.dat.log2",   "usrclass.dat.log1", "usrclass.dat.log2"};
+    static const std::set<std::string> hives{"ntuser.dat",      "usrclass.dat",      "ntuser.dat.log1",
+                                             "ntuser.dat.log2", "usrclass.dat.log1", "usrclass.dat.log2"};
     return hives.count(to_lower_ascii(path_to_text(path.filename()))) > 0;
 #else
     return false;
@@ -141,7 +154,8 @@ ScanCounters Scanner::_scan_files(const fs::path& target) {
     std::error_code ec;
     bool is_folder = fs::is_directory(target, ec);
     fs::path target_real = canonical_or_empty(target);
-    bool inside_quarantine = !quarantine.empty() && !target_real.empty() && is_inside(target_real, quarantine);
+    bool inside_quarantine =
+        !quarantine.empty() && !target_real.empty() && is_inside(target_real, quarantine);
 
     auto handle = [&](const fs::path& file) {
         if (stop.load()) {
@@ -191,7 +205,8 @@ ScanCounters Scanner::_scan_files(const fs::path& target) {
         // Only a folder of the quarantine's name can be the quarantine; compare those by identity.
         options.skip_folder = [&quarantine](const fs::path& folder) {
             std::error_code same_ec;
-            return folder.filename() == quarantine.filename() && fs::equivalent(folder, quarantine, same_ec);
+            return same_name(folder.filename(), quarantine.filename()) &&
+                   fs::equivalent(folder, quarantine, same_ec);
         };
     }
     walk_files(target, handle, options);
