@@ -186,7 +186,7 @@ TEST(RunProcessWindows, RunsInTheGivenWorkingFolder) {
 }
 
 // A sleeping child that has announced itself in a file, so a test knows it runs before ending it.
-class SleepingChild : public ::testing::Test {
+class SleepingChildWindows : public ::testing::Test {
   protected:
     bool announced() const { return !read_file(pid_file_).empty(); }
     ProcessResult run(ProcessOptions options) { return run_child({"sleep", path_arg(pid_file_)}, options); }
@@ -196,7 +196,7 @@ class SleepingChild : public ::testing::Test {
     fs::path pid_file_ = temp_ / L"pid.txt";
 };
 
-TEST_F(SleepingChild, TimeLimitEndsTheChild) {
+TEST_F(SleepingChildWindows, TimeLimitEndsTheChild) {
     ProcessOptions options;
     options.timeout = std::chrono::milliseconds(300);
     // Asked before the limit is checked: holding here until the child runs makes the limit strike a
@@ -217,7 +217,7 @@ TEST_F(SleepingChild, TimeLimitEndsTheChild) {
     EXPECT_TRUE(process_ended(pid()));
 }
 
-TEST_F(SleepingChild, StopPredicateEndsTheChild) {
+TEST_F(SleepingChildWindows, StopPredicateEndsTheChild) {
     ProcessOptions options;
     options.should_stop = [this] { return announced(); };
     auto start = std::chrono::steady_clock::now();
@@ -261,6 +261,30 @@ TEST(RunProcessWindows, MissingProgramIsReportedNotStarted) {
         EXPECT_FALSE(result.started) << program;
         EXPECT_FALSE(result.error.empty()) << program;
     }
+}
+
+TEST(RunProcessWindows, BatchFilesAreRefusedSinceCmdWouldReparseTheirArguments) {
+    TempDir temp;
+    fs::path marker = temp / L"ran.txt";
+    const std::string body = "@echo ran > \"" + path_to_text(marker) + "\"\r\n";
+    temp.write(L"tool.bat", body);
+    temp.write(L"tool.cmd", body);
+    // Windows drops trailing dots and blanks, so the last two name the same files.
+    for (const wchar_t* name : {L"tool.bat", L"TOOL.CMD", L"tool.bat.", L"tool.cmd . "}) {
+        ProcessOptions options;
+        options.argv = {path_to_text(temp / name), "a&b"};
+        ProcessResult result = run_process(options);
+        EXPECT_FALSE(result.started) << path_to_text(name);
+        EXPECT_NE(result.error.find("Batch files are not started"), std::string::npos) << result.error;
+        EXPECT_NE(start_detached(options.argv), "") << path_to_text(name);
+    }
+    // Also when PATHEXT finds one for a bare name.
+    ScopedEnv path("PATH", path_to_text(temp.path()));
+    ScopedEnv pathext("PATHEXT", ".COM;.EXE;.BAT;.CMD");
+    ProcessOptions options;
+    options.argv = {"tool"};
+    EXPECT_FALSE(run_process(options).started);
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST(StartDetachedWindows, StartsWithoutWaitingAndReportsMissingPrograms) {

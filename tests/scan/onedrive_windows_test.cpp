@@ -63,7 +63,7 @@ TEST(OneDriveWindows, ProfileThatCannotBeListedStillGivesItsOneDriveFolder) {
     EXPECT_EQ(roots, std::set<std::string>{normalize_onedrive_path(temp / L"missing" / L"OneDrive")});
 }
 
-class OnlineOnly : public ::testing::Test {
+class OneDriveOnlineOnlyWindows : public ::testing::Test {
   protected:
     // The bits reported for each file; files not listed cannot be read.
     AttributeReader reader() {
@@ -80,7 +80,7 @@ class OnlineOnly : public ::testing::Test {
     int reads = 0;
 };
 
-TEST_F(OnlineOnly, AnyOfTheThreeCloudBitsMakesAFileOnlineOnly) {
+TEST_F(OneDriveOnlineOnlyWindows, AnyOfTheThreeCloudBitsMakesAFileOnlineOnly) {
     const std::vector<std::pair<std::uint32_t, bool>> cases{
         {FILE_ATTRIBUTE_OFFLINE, true},
         {0x40000, true},   // FILE_ATTRIBUTE_RECALL_ON_OPEN
@@ -97,7 +97,7 @@ TEST_F(OnlineOnly, AnyOfTheThreeCloudBitsMakesAFileOnlineOnly) {
     }
 }
 
-TEST_F(OnlineOnly, OnlyPathsUnderARootHaveTheirBitsRead) {
+TEST_F(OneDriveOnlineOnlyWindows, OnlyPathsUnderARootHaveTheirBitsRead) {
     bits["c:\\users\\ana\\onedrivex\\a.txt"] = FILE_ATTRIBUTE_OFFLINE;
     bits["c:\\users\\ana\\documents\\a.txt"] = FILE_ATTRIBUTE_OFFLINE;
     bits["d:\\cloud"] = FILE_ATTRIBUTE_OFFLINE;
