@@ -51,6 +51,15 @@ std::string start_detached(const std::vector<std::string>& argv);
 std::string path_arg(const std::filesystem::path& path);
 
 #ifdef _WIN32
+// The hidden-console launch options that every child starts with, so no console window flashes up:
+// STARTF_USESHOWWINDOW with SW_HIDE in the startup information, and CREATE_NO_WINDOW.
+struct HiddenConsoleOptions {
+    unsigned long startup_flags;
+    unsigned short show_window;
+    unsigned long creation_flags;
+};
+HiddenConsoleOptions hidden_console_options();
+
 // The command line CreateProcessW receives for argv (UTF-8 items), quoted so that the child's
 // CommandLineToArgvW gives argv back unchanged. Exposed for tests.
 std::wstring windows_command_line(const std::vector<std::string>& argv);

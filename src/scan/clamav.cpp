@@ -32,24 +32,23 @@ bool folder_has_clamav_database(const fs::path& folder) {
     return false;
 }
 
-std::optional<fs::path> find_clamscan_executable() {
-    return find_clamav_program("clamscan");
+std::vector<fs::path> windows_clamav_locations(const std::string& name, const fs::path& exe_dir,
+                                               const fs::path& resources,
+                                               const std::optional<std::string>& program_files) {
+    fs::path file = path_from_text(name + ".exe");
+    fs::path installed = program_files && !program_files->empty() ? path_from_text(*program_files)
+                                                                  : path_from_text("C:/Program Files");
+    return {exe_dir / "clamav" / file, exe_dir / "clamav" / "bin" / file, resources / "clamav" / file,
+            resources / "dist" / "clamav" / file, installed / "ClamAV" / file};
 }
 
-std::optional<fs::path> find_clamav_program(const std::string& program) {
-    if (auto found = find_executable(program)) {
+std::optional<fs::path> find_clamav_tool(const std::string& name) {
+    if (auto found = find_executable(name)) {
         return found;
     }
 #ifdef _WIN32
-    fs::path exe = executable_dir();
-    fs::path resources = resource_dir();
-    auto program_files = env_value("ProgramFiles");
-    fs::path installed = program_files && !program_files->empty() ? path_from_text(*program_files)
-                                                                  : fs::path(L"C:/Program Files");
-    fs::path file = path_from_text(program + ".exe");
     for (const fs::path& candidate :
-         {exe / L"clamav" / file, exe / L"clamav" / L"bin" / file, resources / L"clamav" / file,
-          resources / L"dist" / L"clamav" / file, installed / L"ClamAV" / file}) {
+         windows_clamav_locations(name, executable_dir(), resource_dir(), env_value("ProgramFiles"))) {
         std::error_code ec;
         if (fs::exists(candidate, ec)) {
             return candidate;
@@ -57,6 +56,10 @@ std::optional<fs::path> find_clamav_program(const std::string& program) {
     }
 #endif
     return std::nullopt;
+}
+
+std::optional<fs::path> find_clamscan_executable() {
+    return find_clamav_tool("clamscan");
 }
 
 std::vector<std::string> clamav_command(const fs::path& clamscan, const fs::path& file) {

@@ -15,13 +15,19 @@ std::filesystem::path clamav_database_dir();
 // True when the folder holds a ClamAV database: a file whose name ends in ".cld" or ".cvd".
 bool folder_has_clamav_database(const std::filesystem::path& folder);
 
-// clamscan on the search path, then (Windows) the bundled and installed locations.
-std::optional<std::filesystem::path> find_clamscan_executable();
+// Where Windows installs keep a ClamAV tool ("clamscan", "freshclam"), in the order they are tried:
+// {exe}/clamav/{name}.exe, {exe}/clamav/bin/{name}.exe, {resources}/clamav/{name}.exe,
+// {resources}/dist/clamav/{name}.exe, {ProgramFiles, else "C:/Program Files"}/ClamAV/{name}.exe.
+std::vector<std::filesystem::path> windows_clamav_locations(const std::string& name,
+                                                            const std::filesystem::path& exe_dir,
+                                                            const std::filesystem::path& resources,
+                                                            const std::optional<std::string>& program_files);
 
-// A ClamAV program ("clamscan", "freshclam") in the same places, in the same order: the search
-// path, then on Windows "{program}.exe" in the executable's "clamav" and "clamav/bin" folders, the
-// resource folder's "clamav" and "dist/clamav" folders and ProgramFiles/"ClamAV".
-std::optional<std::filesystem::path> find_clamav_program(const std::string& program);
+// The tool on the search path, then (Windows) the first of its windows_clamav_locations that exists.
+std::optional<std::filesystem::path> find_clamav_tool(const std::string& name);
+
+// find_clamav_tool("clamscan").
+std::optional<std::filesystem::path> find_clamscan_executable();
 
 // The command for one file: program, "--database={folder}" (always on Windows; on Linux when the
 // database folder holds a database), "--infected", "--no-summary", file.

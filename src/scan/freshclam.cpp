@@ -71,7 +71,7 @@ std::int64_t digits_value(std::string_view digits) {
 }  // namespace
 
 std::optional<fs::path> find_freshclam() {
-    return find_clamav_program("freshclam");
+    return find_clamav_tool("freshclam");
 }
 
 fs::path seed_linux_clamav_database(const fs::path& system_database) {

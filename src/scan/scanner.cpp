@@ -30,14 +30,26 @@ const std::set<std::string>& document_parts() {
     return parts;
 }
 
+// By identity, not by spelling: Windows paths differ in letter case (and short names) for one folder.
 bool is_inside(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (p == path.end() || *p != *f) {
+    for (fs::path p = path;; p = p.parent_path()) {
+        std::error_code ec;
+        if (fs::equivalent(p, folder, ec)) {
+            return true;
+        }
+        if (!p.has_relative_path()) {
             return false;
         }
     }
-    return true;
+}
+
+// Names the file system takes for the same one.
+bool same_name(const fs::path& a, const fs::path& b) {
+#ifdef _WIN32
+    return to_lower_ascii(path_to_text(a)) == to_lower_ascii(path_to_text(b));
+#else
+    return a == b;
+#endif
 }
 
 fs::path canonical_or_empty(const fs::path& path) {
@@ -193,7 +205,8 @@ ScanCounters Scanner::_scan_files(const fs::path& target) {
         // Only a folder of the quarantine's name can be the quarantine; compare those by identity.
         options.skip_folder = [&quarantine](const fs::path& folder) {
             std::error_code same_ec;
-            return folder.filename() == quarantine.filename() && fs::equivalent(folder, quarantine, same_ec);
+            return same_name(folder.filename(), quarantine.filename()) &&
+                   fs::equivalent(folder, quarantine, same_ec);
         };
     }
     walk_files(target, handle, options);

@@ -1,6 +1,10 @@
 #pragma once
 // Stand-in programs for tests: small shell scripts put first on the search path (Linux).
 
+#ifdef _WIN32
+#error "Linux only: list a test that uses this under LINUX_SOURCES of velmora_add_test"
+#endif
+
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -2,6 +2,10 @@
 // Permission tests need a user whom the system can refuse. Under root (CI) the body runs in a
 // child process that has dropped to the unprivileged user "nobody".
 
+#ifdef _WIN32
+#error "Linux only: list a test that uses this under LINUX_SOURCES of velmora_add_test"
+#endif
+
 #include <filesystem>
 #include <functional>
 

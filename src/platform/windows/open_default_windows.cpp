@@ -1,5 +1,7 @@
-#include <shellapi.h>
+// windows.h first: the shell header builds on its types.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "common/path_text.h"
 #include "platform/open_default.h"

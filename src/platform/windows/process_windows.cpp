@@ -116,11 +116,42 @@ void read_all(HANDLE pipe, std::string* sink) {
     }
 }
 
-// The hidden-console launch options shared by every console tool.
+// cmd.exe re-parses a batch file's arguments by rules that no quoting makes safe for outside text
+// (a file name with "&" would start a command), so batch files are not started. Windows drops
+// trailing dots and blanks from a name, so "x.bat." is a batch file too.
+bool is_batch_file(const std::filesystem::path& program) {
+    std::wstring name = program.filename().native();
+    while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) {
+        name.pop_back();
+    }
+    std::wstring extension = std::filesystem::path(name).extension().native();
+    CharLowerBuffW(extension.data(), static_cast<DWORD>(extension.size()));
+    return extension == L".bat" || extension == L".cmd";
+}
+
+// argv[0] as the program to start: a name without a folder is looked up on the search path.
+std::optional<std::filesystem::path> resolve_program(const std::string& name, std::string& error) {
+    std::filesystem::path program = path_from_text(name);
+    if (!program.has_parent_path()) {
+        auto found = find_executable(name);
+        if (!found) {
+            error = "The system cannot find the file specified: '" + name + "'";
+            return std::nullopt;
+        }
+        program = *found;
+    }
+    if (is_batch_file(program)) {
+        error = "Batch files are not started: '" + path_to_text(program) + "'";
+        return std::nullopt;
+    }
+    return program;
+}
+
 void apply_hidden_console(STARTUPINFOW& si, DWORD& flags) {
-    si.dwFlags |= STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    flags |= CREATE_NO_WINDOW;
+    HiddenConsoleOptions hidden = hidden_console_options();
+    si.dwFlags |= hidden.startup_flags;
+    si.wShowWindow = hidden.show_window;
+    flags |= hidden.creation_flags;
 }
 
 }  // namespace
@@ -138,6 +169,10 @@ std::string windows_error_text(unsigned long code) {
         text.pop_back();
     }
     return text;
+}
+
+HiddenConsoleOptions hidden_console_options() {
+    return {STARTF_USESHOWWINDOW, SW_HIDE, CREATE_NO_WINDOW};
 }
 
 std::string path_arg(const std::filesystem::path& path) {
@@ -162,14 +197,9 @@ ProcessResult run_process(const ProcessOptions& options) {
         return result;
     }
     std::vector<std::string> argv = options.argv;
-    std::filesystem::path program = path_from_text(argv[0]);
-    if (!program.has_parent_path()) {
-        auto found = find_executable(argv[0]);
-        if (!found) {
-            result.error = "The system cannot find the file specified: '" + argv[0] + "'";
-            return result;
-        }
-        program = *found;
+    auto program = resolve_program(argv[0], result.error);
+    if (!program) {
+        return result;
     }
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -197,7 +227,7 @@ ProcessResult run_process(const ProcessOptions& options) {
     std::wstring env = environment_block(options.env);
     std::wstring cwd = options.working_dir ? options.working_dir->native() : std::wstring();
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, env.data(),
+    if (!CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, env.data(),
                         cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
         result.error = last_error_text(GetLastError());
         return result;
@@ -286,13 +316,10 @@ std::string start_detached(const std::vector<std::string>& argv) {
     if (argv.empty()) {
         return "no program given";
     }
-    std::filesystem::path program = path_from_text(argv[0]);
-    if (!program.has_parent_path()) {
-        auto found = find_executable(argv[0]);
-        if (!found) {
-            return "The system cannot find the file specified: '" + argv[0] + "'";
-        }
-        program = *found;
+    std::string error;
+    auto program = resolve_program(argv[0], error);
+    if (!program) {
+        return error;
     }
     std::wstring command_line = windows_command_line(argv);
     STARTUPINFOW si{};
@@ -300,7 +327,7 @@ std::string start_detached(const std::vector<std::string>& argv) {
     DWORD flags = 0;
     apply_hidden_console(si, flags);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+    if (!CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, FALSE, flags, nullptr,
                         nullptr, &si, &pi)) {
         return last_error_text(GetLastError());
     }

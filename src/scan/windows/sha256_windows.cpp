@@ -1,5 +1,12 @@
-#include <bcrypt.h>
+// windows.h first: the other system headers build on its types.
 #include <windows.h>
+
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "scan/sha256.h"
 
@@ -8,10 +15,19 @@ namespace fs = std::filesystem;
 namespace velmora {
 namespace {
 
+// A failing provider must not yield a digest that silently matches nothing.
+void check(NTSTATUS status, const char* step) {
+    if (!BCRYPT_SUCCESS(status)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(status));
+        throw std::runtime_error(std::string("SHA-256 ") + step + " failed with status " + code);
+    }
+}
+
 BCRYPT_ALG_HANDLE sha256_algorithm() {
     static BCRYPT_ALG_HANDLE algorithm = [] {
         BCRYPT_ALG_HANDLE h = nullptr;
-        BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
+        check(BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr, 0), "provider");
         return h;
     }();
     return algorithm;
@@ -29,7 +45,11 @@ struct Sha256::State {
 };
 
 Sha256::Sha256() : state_(new State) {
-    BCryptCreateHash(sha256_algorithm(), &state_->hash, nullptr, 0, nullptr, 0, 0);
+    NTSTATUS status = BCryptCreateHash(sha256_algorithm(), &state_->hash, nullptr, 0, nullptr, 0, 0);
+    if (!BCRYPT_SUCCESS(status)) {
+        delete state_;
+        check(status, "context");
+    }
 }
 
 Sha256::~Sha256() {
@@ -40,12 +60,19 @@ Sha256::~Sha256() {
 }
 
 void Sha256::update(const void* data, std::size_t size) {
-    BCryptHashData(state_->hash, static_cast<PUCHAR>(const_cast<void*>(data)), static_cast<ULONG>(size), 0);
+    auto* bytes = static_cast<PUCHAR>(const_cast<void*>(data));
+    // BCrypt takes a 32-bit length.
+    while (size > 0) {
+        ULONG n = static_cast<ULONG>(std::min<std::size_t>(size, 1u << 30));
+        check(BCryptHashData(state_->hash, bytes, n, 0), "update");
+        bytes += n;
+        size -= n;
+    }
 }
 
 std::string Sha256::hex_digest() {
     unsigned char digest[32];
-    BCryptFinishHash(state_->hash, digest, sizeof digest, 0);
+    check(BCryptFinishHash(state_->hash, digest, sizeof digest, 0), "finish");
     static const char* hex = "0123456789abcdef";
     std::string text(64, '0');
     for (int i = 0; i < 32; ++i) {

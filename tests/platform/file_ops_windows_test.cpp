@@ -1,0 +1,98 @@
+// File operations on Windows: the atomic replace, moves, reparse points and refused access.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_ops.h"
+#include "support/held_open.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora::test {
+namespace {
+
+std::vector<fs::path> entries(const fs::path& folder) {
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    return names;
+}
+
+TEST(WriteFileAtomicWindows, CreatesAndReplacesUnderNonAsciiNamesLeavingNoTemporaryFile) {
+    TempDir temp;
+    fs::path file = temp / L"pr\u00E9f\u00E9rences \u65E5\u672C.json";
+    write_file_atomic(file, "first");
+    EXPECT_EQ(read_file(file), "first");
+    write_file_atomic(file, "second, longer");
+    EXPECT_EQ(read_file(file), "second, longer");
+    write_file_atomic(file, "");
+    EXPECT_EQ(read_file(file), "");
+    EXPECT_EQ(entries(temp.path()), std::vector<fs::path>{file.filename()});
+}
+
+TEST(WriteFileAtomicWindows, FailureKeepsTheOldContentAndLeavesNoTemporaryFile) {
+    TempDir temp;
+    EXPECT_THROW(write_file_atomic(temp / L"missing\\file.json", "x"), fs::filesystem_error);
+
+    fs::path file = temp.write(L"locked.json", "old");
+    {
+        // Opened without delete sharing: the file cannot be replaced while the handle lives.
+        HeldOpen reader(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(reader.ok());
+        EXPECT_THROW(write_file_atomic(file, "new"), fs::filesystem_error);
+    }
+    EXPECT_EQ(read_file(file), "old");
+    EXPECT_EQ(entries(temp.path()), std::vector<fs::path>{file.filename()});
+}
+
+TEST(MovePathWindows, RenamesFilesAndFoldersAndHonoursReplace) {
+    TempDir temp;
+    fs::path from = temp.write(L"a\\r\u00E9sum\u00E9.txt", "new");
+    fs::path to = temp.write(L"b\\r\u00E9sum\u00E9.txt", "old");
+    EXPECT_THROW(move_path(from, to, false), fs::filesystem_error);
+    EXPECT_EQ(read_file(from), "new");
+    EXPECT_EQ(read_file(to), "old");
+
+    move_path(from, to, true);
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(read_file(to), "new");
+
+    temp.write(L"tree\\sub\\deep.txt", "deep");
+    move_path(temp / L"tree", temp / L"b\\tree", false);
+    EXPECT_FALSE(fs::exists(temp / L"tree"));
+    EXPECT_EQ(read_file(temp / L"b\\tree\\sub\\deep.txt"), "deep");
+
+    EXPECT_THROW(move_path(temp / L"gone.txt", temp / L"b\\gone.txt", false), fs::filesystem_error);
+}
+
+TEST(IsLinkOrJunctionWindows, PlainFilesAndFoldersAreNotLinks) {
+    TempDir temp;
+    EXPECT_FALSE(is_link_or_junction(temp.write(L"file.txt", "x")));
+    EXPECT_FALSE(is_link_or_junction(temp.path()));
+    EXPECT_FALSE(is_link_or_junction(temp / L"missing"));
+}
+
+TEST(IsAccessDeniedWindows, RefusedAccessAndLockedFilesCountOthersDoNot) {
+    auto win32 = [](DWORD code) { return std::error_code(static_cast<int>(code), std::system_category()); };
+    EXPECT_TRUE(is_access_denied(win32(ERROR_ACCESS_DENIED)));
+    EXPECT_TRUE(is_access_denied(win32(ERROR_SHARING_VIOLATION)));
+    EXPECT_TRUE(is_access_denied(win32(ERROR_LOCK_VIOLATION)));
+    EXPECT_TRUE(is_access_denied(std::make_error_code(std::errc::permission_denied)));
+    EXPECT_FALSE(is_access_denied(win32(ERROR_FILE_NOT_FOUND)));
+    EXPECT_FALSE(is_access_denied(win32(ERROR_PATH_NOT_FOUND)));
+    EXPECT_FALSE(is_access_denied(std::make_error_code(std::errc::no_such_file_or_directory)));
+
+    // A second open of a file held without sharing fails with the code the scanner sees.
+    TempDir temp;
+    fs::path file = temp.write(L"held.bin", "x");
+    HeldOpen holder(file, 0);
+    ASSERT_TRUE(holder.ok());
+    HeldOpen second(file, FILE_SHARE_READ);
+    EXPECT_FALSE(second.ok());
+    EXPECT_TRUE(is_access_denied(win32(second.error()))) << second.error();
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,149 @@
+// A small Windows program that launcher tests start as a child. The first argument picks what it
+// does; it answers on standard output so the test can see what the child saw.
+//
+//   args ...        every further argument (as CommandLineToArgvW splits the command line) in UTF-8,
+//                   each followed by a NUL byte
+//   startup         "flags=<hex> show=<n>" from the startup information it was given
+//   sleep [file]    prints "pid=<n>" (and writes it to the file, when given) and sleeps for a minute
+//   spawn-sleep     starts a grandchild "sleep" that inherits its output, prints the grandchild's
+//                   "pid=<n>" and exits at once
+//   exit <n>        prints "out" and, to standard error, "err"; exits with status n
+//   stdin           copies standard input to standard output
+//   env <name>      the variable's value, or "<unset>"
+//   cwd             the current folder
+//   crlf            "a\r\nb\rc\n"
+//   write <file>    creates the file with the text "written" and exits
+
+// windows.h first: the other system headers build on its types.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
+
+void put(HANDLE stream, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD n = 0;
+        if (!WriteFile(stream, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n, nullptr)) {
+            return;
+        }
+        done += n;
+    }
+}
+
+void out(const std::string& bytes) {
+    put(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+}
+
+int spawn_sleeper(const std::wstring& self) {
+    std::wstring command = L"\"" + self + L"\" sleep";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+        return 3;
+    }
+    out("pid=" + std::to_string(pi.dwProcessId) + "\n");
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::wstring> args(argv, argv + count);
+    LocalFree(argv);
+    if (args.size() < 2) {
+        return 2;
+    }
+    const std::wstring& mode = args[1];
+    if (mode == L"args") {
+        std::string text;
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            text += utf8(args[i]);
+            text += '\0';
+        }
+        out(text);
+    } else if (mode == L"startup") {
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        GetStartupInfoW(&si);
+        char line[64];
+        wsprintfA(line, "flags=%lx show=%u", si.dwFlags, static_cast<unsigned>(si.wShowWindow));
+        out(line);
+    } else if (mode == L"sleep") {
+        std::string pid = "pid=" + std::to_string(GetCurrentProcessId()) + "\n";
+        out(pid);
+        if (args.size() > 2) {
+            // Whole or not at all: written aside, then renamed into place.
+            std::wstring aside = args[2] + L".part";
+            HANDLE file = CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                put(file, pid);
+                CloseHandle(file);
+                MoveFileExW(aside.c_str(), args[2].c_str(), MOVEFILE_REPLACE_EXISTING);
+            }
+        }
+        Sleep(60000);
+    } else if (mode == L"spawn-sleep") {
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        return spawn_sleeper(self);
+    } else if (mode == L"exit" && args.size() > 2) {
+        out("out");
+        put(GetStdHandle(STD_ERROR_HANDLE), "err");
+        return _wtoi(args[2].c_str());
+    } else if (mode == L"stdin") {
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &n, nullptr) && n > 0) {
+            out(std::string(buffer, n));
+        }
+    } else if (mode == L"env" && args.size() > 2) {
+        wchar_t value[32767];
+        SetLastError(0);
+        DWORD n = GetEnvironmentVariableW(args[2].c_str(), value, 32767);
+        out(n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::string("<unset>")
+                                                               : utf8(std::wstring(value, n)));
+    } else if (mode == L"cwd") {
+        wchar_t folder[MAX_PATH];
+        DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
+        out(utf8(std::wstring(folder, n)));
+    } else if (mode == L"crlf") {
+        out("a\r\nb\rc\n");
+    } else if (mode == L"write" && args.size() > 2) {
+        HANDLE file = CreateFileW(args[2].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return 4;
+        }
+        put(file, "written");
+        CloseHandle(file);
+    } else {
+        return 2;
+    }
+    return 0;
+}
