@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-
 namespace velmora::bench {
 
 double best_seconds(const std::function<void()>& body, int runs) {
