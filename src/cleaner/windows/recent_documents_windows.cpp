@@ -1,8 +1,9 @@
 // Recent documents on Windows: the shortcuts of the Recent folder, the Explorer's RecentDocs tree
 // in the registry, and the Start menu host's own list.
 
-#include <shlobj.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shlobj.h>
 
 #include <chrono>
 

@@ -1,7 +1,8 @@
 // The Windows Recycle Bin of all drives, through the shell.
 
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include "cleaner/cleaner.h"
 

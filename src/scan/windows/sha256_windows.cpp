@@ -1,5 +1,6 @@
-#include <bcrypt.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <bcrypt.h>
 
 #include "scan/sha256.h"
 
