@@ -2,9 +2,9 @@
 
 #include "cleaner/cleaner.h"
 #include "cleaner/entry_removal.h"
+#include "cleaner/sized_walk.h"
 #include "common/path_text.h"
 #include "platform/file_ops.h"
-#include "scan/file_walk.h"
 #include "storage/activity_log.h"
 
 namespace fs = std::filesystem;
@@ -20,14 +20,8 @@ void log_skipped(const fs::path& path, const std::string& error) {
 // that vanishes or cannot be measured adds nothing; the rest of the folder still counts.
 std::uint64_t folder_size(const fs::path& folder) {
     std::uint64_t total = 0;
-    walk_files(folder, [&](const fs::path& file) {
-        std::error_code ec;
-        std::uint64_t size = fs::file_size(file, ec);
-        if (!ec) {
-            total += size;
-        }
-        return true;
-    });
+    walk_sizes(folder, true,
+               [&](const fs::path&, const fs::path::string_type&, std::uintmax_t size) { total += size; });
     return total;
 }
 

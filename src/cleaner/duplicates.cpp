@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "cleaner/cleaner.h"
-#include "scan/file_walk.h"
+#include "cleaner/sized_walk.h"
 #include "scan/sha256.h"
 
 namespace fs = std::filesystem;
@@ -19,12 +19,18 @@ namespace fs = std::filesystem;
 namespace velmora {
 namespace {
 
-// Files of one size usually differ early: their first bytes are read alone, and a file whose
-// start no other file of its size shares is set aside without reading more of it.
+// Files of one size usually differ early: the start of each is read alone first, and a file whose
+// start no other file of its size shares is set aside without reading more of it. The starts of
+// one group are kept side by side, within FIRST_BLOCKS_MEMORY (shorter starts for huge groups).
 constexpr std::size_t FIRST_BLOCK = 4096;
+constexpr std::size_t MIN_FIRST_BLOCK = 64;
+constexpr std::size_t FIRST_BLOCKS_MEMORY = 64u << 20;
 constexpr std::size_t BLOCK = HASH_BLOCK_SIZE;
-// A group of more files than this opens each file anew for every block it reads.
+// A cluster of more files than this opens each file anew for every block it reads.
 constexpr std::size_t MAX_OPEN_FILES = 64;
+// Different blocks one round of a cluster tells apart side by side; files whose block matches
+// none of them are hashed on to their end alone.
+constexpr std::size_t MAX_VARIANTS = 8;
 // Hashing runs at about the speed the disk delivers with two readers; more only add seeks.
 constexpr unsigned DEFAULT_THREADS = 2;
 
@@ -55,17 +61,23 @@ struct Member {
 
 // The files in the order that decides which copy stays; equal keys keep walk order.
 std::vector<fs::path> sorted_for_keeping(std::vector<fs::path> files) {
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+#ifdef _WIN32
     std::vector<fs::path::string_type> keys;
     keys.reserve(files.size());
     for (const fs::path& file : files) {
         keys.push_back(duplicate_sort_key(file));
     }
-    std::vector<std::size_t> order(files.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+#else
+    // The key is the path itself.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return files[a].native() < files[b].native(); });
+#endif
     std::vector<fs::path> sorted;
     sorted.reserve(files.size());
     for (std::size_t i : order) {
@@ -81,7 +93,7 @@ struct Digest {
 
 class GroupHasher {
   public:
-    GroupHasher() : reference_(new char[BLOCK]), scratch_(new char[BLOCK]) {}
+    GroupHasher() : scratch_(new char[BLOCK]) {}
 
     // The sets of identical files among `files`, which all have the same size.
     std::vector<std::vector<fs::path>> sets(std::vector<fs::path> files) {
@@ -92,8 +104,7 @@ class GroupHasher {
             members_[i].path = &files[i];
         }
         digests_.clear();
-        keep_open_ = files.size() <= MAX_OPEN_FILES;
-        split_by_first_block();
+        split_by_start();
 
         std::sort(digests_.begin(), digests_.end(),
                   [](const Digest& a, const Digest& b) { return a.member < b.member; });
@@ -112,117 +123,154 @@ class GroupHasher {
     }
 
   private:
-    struct Bucket {
-        std::vector<std::size_t> members;
-        std::unique_ptr<Sha256> hash;  // of the shared first block
-        bool complete = false;         // the first block was the whole file
-    };
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
 
-    void split_by_first_block() {
-        std::vector<Bucket> buckets;
-        std::unordered_map<std::string, std::size_t> bucket_of;
-        for (std::size_t i = 0; i < members_.size(); ++i) {
-            Member& m = members_[i];
+    // Reads the start of every file and gathers the files whose starts are equal.
+    void split_by_start() {
+        const std::size_t k = members_.size();
+        const std::size_t first = std::clamp(FIRST_BLOCKS_MEMORY / k, MIN_FIRST_BLOCK, FIRST_BLOCK);
+        const bool keep_open = k <= MAX_OPEN_FILES;
+        starts_.resize(k * first);
+        lengths_.assign(k, NONE);
+        for (std::size_t i = 0; i < k; ++i) {
             try {
-                std::size_t n = m.read(scratch_.get(), FIRST_BLOCK);
-                auto hash = std::make_unique<Sha256>();
-                hash->update(scratch_.get(), n);
-                bool complete = n < FIRST_BLOCK;
-                if (complete || !keep_open_) {
-                    m.close();
-                }
-                // The digest of the start itself keys the buckets: equal starts, equal keys.
-                std::string key = Sha256(*hash).hex_digest();
-                auto [it, added] = bucket_of.try_emplace(std::move(key), buckets.size());
-                if (added) {
-                    buckets.push_back({{i}, std::move(hash), complete});
-                } else {
-                    buckets[it->second].members.push_back(i);
+                lengths_[i] = members_[i].read(&starts_[i * first], first);
+                if (lengths_[i] < first || !keep_open) {
+                    members_[i].close();
                 }
             } catch (const std::exception&) {
-                m.close();  // unreadable: left out
+                members_[i].close();  // unreadable: left out
             }
         }
-        for (Bucket& bucket : buckets) {
-            if (bucket.members.size() < 2) {
-                members_[bucket.members.front()].close();
-            } else if (bucket.complete) {
-                add_digests(bucket.members, bucket.hash->hex_digest());
+        // Sorted by their starts, equal starts lie side by side; mostly the first bytes already
+        // tell two starts apart.
+        order_.clear();
+        for (std::size_t i = 0; i < k; ++i) {
+            if (lengths_[i] != NONE) {
+                order_.push_back(i);
+            }
+        }
+        auto compare = [&](std::size_t a, std::size_t b) {
+            if (lengths_[a] != lengths_[b]) {
+                return lengths_[a] < lengths_[b] ? -1 : 1;
+            }
+            return std::memcmp(&starts_[a * first], &starts_[b * first], lengths_[a]);
+        };
+        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            int c = compare(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
+        // Runs of equal starts with two or more files, each in member order, the runs in the order
+        // of their first member.
+        std::vector<std::vector<std::size_t>> clusters;
+        for (std::size_t begin = 0; begin < order_.size();) {
+            std::size_t end = begin + 1;
+            while (end < order_.size() && compare(order_[begin], order_[end]) == 0) {
+                ++end;
+            }
+            if (end - begin < 2) {
+                members_[order_[begin]].close();  // no other file starts like this one
             } else {
-                follow(std::move(bucket.members), std::move(bucket.hash));
+                clusters.emplace_back(order_.begin() + static_cast<std::ptrdiff_t>(begin),
+                                      order_.begin() + static_cast<std::ptrdiff_t>(end));
+            }
+            begin = end;
+        }
+        std::sort(clusters.begin(), clusters.end(),
+                  [](const auto& a, const auto& b) { return a.front() < b.front(); });
+        for (auto& cluster : clusters) {
+            std::size_t rep = cluster.front();
+            auto shared = std::make_unique<Sha256>();
+            shared->update(&starts_[rep * first], lengths_[rep]);
+            if (lengths_[rep] < first) {  // the whole file
+                add_digests(cluster, shared->hex_digest());
+            } else {
+                follow(std::move(cluster), std::move(shared));
             }
         }
     }
 
-    // Reads the files of `cluster`, equal so far, block by block side by side: the block of the
-    // first file is hashed once for all that still match it, and a file that stops matching
-    // carries on alone with a copy of the hash of the part they shared. No byte is read twice.
+    // Reads the files of a cluster, equal so far, block by block side by side. Each round the
+    // files split by the content of their block: the block of each variant is hashed once for all
+    // its files, with a copy of the hash of what they shared; a file alone with its block has no
+    // copy and is read no further. No byte is read twice.
     void follow(std::vector<std::size_t> cluster, std::unique_ptr<Sha256> shared) {
-        const bool keep_open = keep_open_ && cluster.size() <= MAX_OPEN_FILES;
-        while (cluster.size() >= 2) {
-            std::size_t reference_size = 0;
-            bool have_reference = false;
-            while (!cluster.empty() && !have_reference) {
-                Member& first = members_[cluster.front()];
+        struct Pending {
+            std::vector<std::size_t> members;
+            std::unique_ptr<Sha256> hash;
+        };
+        std::vector<Pending> pending;
+        pending.push_back({std::move(cluster), std::move(shared)});
+        while (!pending.empty()) {
+            Pending current = std::move(pending.back());
+            pending.pop_back();
+            const bool keep_open = current.members.size() <= MAX_OPEN_FILES;
+            std::size_t variants = 0;
+            for (std::size_t i : current.members) {
+                Member& m = members_[i];
                 try {
-                    reference_size = first.read(reference_.get(), BLOCK);
-                    have_reference = true;
-                    if (!keep_open) {
-                        first.close();
+                    if (variants_.size() <= variants) {
+                        variants_.emplace_back();
+                        variants_.back().block.reset(new char[BLOCK]);
                     }
-                } catch (const std::exception&) {
-                    first.close();
-                    cluster.erase(cluster.begin());
-                }
-            }
-            if (cluster.size() < 2) {
-                break;
-            }
-            std::vector<std::size_t> same{cluster.front()};
-            for (std::size_t j = 1; j < cluster.size(); ++j) {
-                Member& m = members_[cluster[j]];
-                try {
-                    std::size_t n = m.read(scratch_.get(), BLOCK);
-                    if (n == reference_size && std::memcmp(scratch_.get(), reference_.get(), n) == 0) {
-                        same.push_back(cluster[j]);
-                        if (!keep_open) {
-                            m.close();
+                    Variant& fresh = variants_[variants];
+                    fresh.size = m.read(fresh.block.get(), BLOCK);
+                    if (!keep_open || fresh.size < BLOCK) {
+                        m.close();
+                    }
+                    Variant* same = nullptr;
+                    for (std::size_t v = 0; v < variants && !same; ++v) {
+                        Variant& seen = variants_[v];
+                        if (seen.size == fresh.size &&
+                            std::memcmp(seen.block.get(), fresh.block.get(), fresh.size) == 0) {
+                            same = &seen;
                         }
-                        continue;
                     }
-                    Sha256 own(*shared);
-                    own.update(scratch_.get(), n);
-                    if (n == BLOCK) {
-                        hash_to_end(m, own);
+                    if (same) {
+                        same->members.push_back(i);
+                    } else if (variants < MAX_VARIANTS) {
+                        fresh.members.assign(1, i);
+                        ++variants;
+                    } else {
+                        hash_alone(m, i, *current.hash, fresh);
                     }
-                    m.close();
-                    digests_.push_back({cluster[j], own.hex_digest()});
                 } catch (const std::exception&) {
-                    m.close();
+                    m.close();  // unreadable: left out
                 }
             }
-            shared->update(reference_.get(), reference_size);
-            cluster = std::move(same);
-            if (reference_size < BLOCK) {  // the end of every file still in the cluster
-                if (cluster.size() >= 2) {
-                    add_digests(cluster, shared->hex_digest());
+            for (std::size_t v = 0; v < variants; ++v) {
+                Variant& variant = variants_[v];
+                if (variant.members.size() < 2) {
+                    members_[variant.members.front()].close();
+                    continue;
                 }
-                break;
+                auto hash = std::make_unique<Sha256>(*current.hash);
+                hash->update(variant.block.get(), variant.size);
+                if (variant.size < BLOCK) {  // the end of these files
+                    add_digests(variant.members, hash->hex_digest());
+                } else {
+                    pending.push_back({std::move(variant.members), std::move(hash)});
+                }
             }
-        }
-        for (std::size_t i : cluster) {
-            members_[i].close();
         }
     }
 
-    void hash_to_end(Member& m, Sha256& hash) {
-        while (true) {
-            std::size_t n = m.read(scratch_.get(), BLOCK);
-            hash.update(scratch_.get(), n);
-            if (n < BLOCK) {
-                return;
-            }
+    struct Variant {
+        std::unique_ptr<char[]> block;
+        std::size_t size = 0;
+        std::vector<std::size_t> members;
+    };
+
+    // A file unlike every variant of its round: its own digest, from the shared part on.
+    void hash_alone(Member& m, std::size_t i, const Sha256& shared, const Variant& block) {
+        Sha256 own(shared);
+        own.update(block.block.get(), block.size);
+        for (std::size_t n = block.size; n == BLOCK;) {
+            n = m.read(scratch_.get(), BLOCK);
+            own.update(scratch_.get(), n);
         }
+        m.close();
+        digests_.push_back({i, own.hex_digest()});
     }
 
     void add_digests(const std::vector<std::size_t>& members, const std::string& digest) {
@@ -231,38 +279,67 @@ class GroupHasher {
         }
     }
 
-    std::unique_ptr<char[]> reference_;
     std::unique_ptr<char[]> scratch_;
     std::vector<Member> members_;
     std::vector<Digest> digests_;
-    bool keep_open_ = true;
+    // Kept from group to group, so their memory is allocated once per thread.
+    std::vector<char> starts_;
+    std::vector<std::size_t> lengths_, order_;
+    std::vector<Variant> variants_;
 };
 
 // The candidates grouped by size, groups in the order each size was first met, each group in walk
-// order; only sizes that two or more files share.
-std::vector<SizeGroup> size_groups(const fs::path& folder) {
-    std::vector<SizeGroup> groups;
-    std::unordered_map<std::uintmax_t, std::size_t> group_of;
-    WalkOptions options;
-    options.include_file_links = false;  // a link beside its target is no copy
-    walk_files(
-        folder,
-        [&](const fs::path& file) {
-            std::error_code ec;
-            std::uintmax_t size = fs::file_size(file, ec);
-            if (ec || size == 0) {
-                return true;
+// order; only sizes that two or more files share. Paths are built only for those.
+std::vector<SizeGroup> size_groups(const fs::path& root) {
+    struct Walked {
+        std::uint32_t folder;
+        fs::path::string_type name;
+        std::uintmax_t size;
+    };
+    std::vector<fs::path> folders;
+    std::vector<Walked> walked;
+    // Links to files are left out: a link beside its target is no copy.
+    walk_sizes(root, false,
+               [&](const fs::path& folder, const fs::path::string_type& name, std::uintmax_t size) {
+                   if (size == 0) {
+                       return;
+                   }
+                   if (folders.empty() || folders.back().native() != folder.native()) {
+                       folders.push_back(folder);
+                   }
+                   walked.push_back({static_cast<std::uint32_t>(folders.size() - 1), name, size});
+               });
+
+    std::vector<std::size_t> order(walked.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return walked[a].size != walked[b].size ? walked[a].size < walked[b].size : a < b;
+    });
+    std::vector<std::pair<std::size_t, SizeGroup>> groups;  // first walk position, group
+    for (std::size_t begin = 0; begin < order.size();) {
+        std::size_t end = begin + 1;
+        while (end < order.size() && walked[order[end]].size == walked[order[begin]].size) {
+            ++end;
+        }
+        if (end - begin >= 2) {
+            SizeGroup group;
+            for (std::size_t k = begin; k < end; ++k) {
+                const Walked& w = walked[order[k]];
+                group.files.push_back(folders[w.folder] / w.name);
             }
-            auto [it, added] = group_of.try_emplace(size, groups.size());
-            if (added) {
-                groups.emplace_back();
-            }
-            groups[it->second].files.push_back(file);
-            return true;
-        },
-        options);
-    std::erase_if(groups, [](const SizeGroup& g) { return g.files.size() < 2; });
-    return groups;
+            groups.emplace_back(order[begin], std::move(group));
+        }
+        begin = end;
+    }
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<SizeGroup> result;
+    result.reserve(groups.size());
+    for (auto& [first, group] : groups) {
+        result.push_back(std::move(group));
+    }
+    return result;
 }
 
 }  // namespace

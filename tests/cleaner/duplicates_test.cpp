@@ -135,6 +135,23 @@ TEST_F(Duplicates, AMissingFolderOrNoDuplicatesGivesAnEmptyList) {
     EXPECT_EQ(find(), Paths{});
 }
 
+TEST_F(Duplicates, ManyDifferentFilesAfterOneCommonStartStillPairUp) {
+    // Twelve files share their start and then go ten different ways: more ways than are told
+    // apart side by side, so some files are hashed on alone and must still find their copy.
+    const std::string start = random_bytes(4096, 1);
+    const std::string tail = random_bytes(10, 2);
+    std::vector<fs::path> files;
+    for (int way : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 0}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02zu", files.size());
+        files.push_back(write(name, start + random_bytes(1 << 20, 100 + way) + tail));
+    }
+    for (unsigned threads : {1u, 2u}) {
+        EXPECT_EQ(duplicate_groups(dir_.path(), threads),
+                  (std::vector<std::vector<fs::path>>{{files[0], files[11]}, {files[9], files[10]}}));
+    }
+}
+
 TEST_F(Duplicates, ManyFilesOfOneSizeBeyondTheOpenFileLimit) {
     // More files than are kept open at once, sharing their first block and more, in two sets.
     constexpr std::size_t size = (1 << 20) + 100;
