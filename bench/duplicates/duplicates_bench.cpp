@@ -1,0 +1,230 @@
+// The duplicate finder against jdupes, fdupes and rdfind on the same trees, in one run, with the
+// file cache warm.
+//
+//   bench_duplicates [FOLDER [TREES]]   (default: a fresh folder under the temporary folder, removed
+//                                        afterwards; a FOLDER that already holds the trees is reused;
+//                                        TREES picks some of them, as in "ac")
+//
+// (a) 20,000 files in 2,000 groups of one size each, every file different (8-64 KiB);
+// (b) 5,000 files: 100 sets of 2-4 identical files of 1-50 MiB, and 4,700 files of 1-64 KiB among
+//     which 500 sets of 3 identical files;
+// (c) 50,000 files, every one of its own size (nothing needs reading).
+// The sets found must be those of `fdupes -r`.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "cleaner/cleaner.h"
+#include "cleaner/duplicates.h"
+#include "platform/process.h"
+#include "support/bench_util.h"
+
+namespace fs = std::filesystem;
+using namespace velmora;
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024, MiB = 1024 * 1024;
+
+void write_random(const fs::path& file, std::uint64_t size, std::mt19937_64& random) {
+    fs::create_directories(file.parent_path());
+    std::vector<std::uint64_t> words(1 << 17);
+    std::ofstream out(file, std::ios::binary);
+    for (std::uint64_t done = 0; done < size;) {
+        for (auto& w : words) {
+            w = random();
+        }
+        std::uint64_t n = std::min<std::uint64_t>(size - done, words.size() * 8);
+        out.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(n));
+        done += n;
+    }
+}
+
+fs::path folder_for(const fs::path& tree, std::size_t i, std::size_t per_folder) {
+    return tree / ("d" + std::to_string(i / per_folder / 10)) / ("e" + std::to_string(i / per_folder));
+}
+
+void make_same_size_tree(const fs::path& tree, std::mt19937_64& random) {
+    std::size_t i = 0;
+    for (int group = 0; group < 2000; ++group) {
+        std::uint64_t size = 8 * KiB + random() % (56 * KiB);
+        for (int member = 0; member < 10; ++member, ++i) {
+            write_random(folder_for(tree, i, 100) / ("f" + std::to_string(i) + ".dat"), size, random);
+        }
+    }
+}
+
+void make_copies_tree(const fs::path& tree, std::mt19937_64& random) {
+    std::size_t i = 0;
+    auto next_name = [&](const char* ext) {
+        std::size_t n = i++;
+        return folder_for(tree, n, 50) / ("f" + std::to_string(n) + ext);
+    };
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int set = 0; set < 100; ++set) {
+        // 1 to 50 MiB, smaller sizes more often (log-uniform).
+        auto size = static_cast<std::uint64_t>(MiB * std::pow(50.0, unit(random)));
+        fs::path original = next_name(".bin");
+        write_random(original, size, random);
+        int copies = 1 + static_cast<int>(random() % 3);
+        for (int c = 0; c < copies; ++c) {
+            fs::path copy = next_name(".bin");
+            fs::create_directories(copy.parent_path());
+            fs::copy_file(original, copy);
+        }
+    }
+    for (int set = 0; set < 500; ++set) {
+        fs::path original = next_name(".doc");
+        write_random(original, KiB + random() % (63 * KiB), random);
+        for (int c = 0; c < 2; ++c) {
+            fs::path copy = next_name(".doc");
+            fs::create_directories(copy.parent_path());
+            fs::copy_file(original, copy);
+        }
+    }
+    while (i < 5000) {
+        write_random(next_name(".txt"), KiB + random() % (63 * KiB), random);
+    }
+}
+
+void make_unique_sizes_tree(const fs::path& tree) {
+    // Sparse files: only their sizes matter, and nothing reads them.
+    for (std::size_t i = 0; i < 50000; ++i) {
+        fs::path file = folder_for(tree, i, 100) / ("f" + std::to_string(i));
+        fs::create_directories(file.parent_path());
+        std::ofstream(file).close();
+        fs::resize_file(file, i + 1);
+    }
+}
+
+using Sets = std::set<std::set<std::string>>;
+
+Sets our_sets(const fs::path& tree) {
+    Sets sets;
+    for (const auto& group : duplicate_groups(tree)) {
+        std::set<std::string> set;
+        for (const auto& p : group) {
+            set.insert(p.string());
+        }
+        sets.insert(set);
+    }
+    return sets;
+}
+
+// fdupes prints each set as its file names, one a line, and a blank line after each set.
+Sets fdupes_sets(const std::string& output) {
+    Sets sets;
+    std::istringstream lines(output);
+    std::set<std::string> set;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) {
+            if (!set.empty()) {
+                sets.insert(set);
+            }
+            set.clear();
+        } else {
+            set.insert(line);
+        }
+    }
+    if (!set.empty()) {
+        sets.insert(set);
+    }
+    return sets;
+}
+
+std::string run_capture(const std::vector<std::string>& argv, const fs::path& working_dir) {
+    ProcessOptions options;
+    options.argv = argv;
+    options.working_dir = working_dir;
+    options.text = false;
+    ProcessResult r = run_process(options);
+    if (!r.started || r.exit_code != 0) {
+        std::fprintf(stderr, "peer %s failed (%d): %s %s\n", argv[0].c_str(), r.exit_code, r.error.c_str(),
+                     r.err.c_str());
+        std::exit(2);
+    }
+    return r.out;
+}
+
+std::size_t find_with_cleaner(const fs::path& tree) {
+    std::size_t found = 0;
+    Cleaner cleaner([&](UiEvent e) {
+        if (auto* done = std::get_if<DuplicatesDoneEvent>(&e)) {
+            found = done->duplicates.size();
+        }
+    });
+    cleaner.find_duplicates(tree);
+    return found;
+}
+
+bool compare_tree(const std::string& name, const fs::path& tree, const fs::path& scratch) {
+    std::printf("\n%s\n", name.c_str());
+    std::size_t found = find_with_cleaner(tree);  // warms the file cache
+    double ours = bench::best_seconds([&] { find_with_cleaner(tree); });
+    std::string fdupes_out;
+    double jdupes = bench::best_seconds([&] { run_capture({"jdupes", "-r", tree.string()}, scratch); });
+    double fdupes = bench::best_seconds([&] {
+        fdupes_out = run_capture({"fdupes", "-r", tree.string()}, scratch);
+    });
+    double rdfind = bench::best_seconds([&] {
+        run_capture({"rdfind", "-dryrun", "true", tree.string()}, scratch);
+    });
+    bench::report("  vs jdupes -r", ours, "jdupes -r", jdupes, "goal < 1.00");
+    bench::report("  vs fdupes -r", ours, "fdupes -r", fdupes, "goal < 1.00");
+    bench::report("  vs rdfind -dryrun true", ours, "rdfind -dryrun true", rdfind, "goal < 1.00");
+    Sets ours_sets = our_sets(tree);
+    Sets peer_sets = fdupes_sets(fdupes_out);
+    bool same = ours_sets == peer_sets;
+    std::printf("  %zu copies listed in %zu sets; fdupes -r: %zu sets; same sets: %s\n", found,
+                ours_sets.size(), peer_sets.size(), same ? "yes" : "NO");
+    return same && ours < jdupes && ours < fdupes && ours < rdfind;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool own_folder = argc < 2;
+    fs::path root =
+        own_folder ? fs::temp_directory_path() / ("velmora-bench-duplicates-" + std::to_string(::getpid()))
+                   : fs::path(argv[1]);
+    fs::path same_size = root / "same-size", copies = root / "copies", unique = root / "unique-sizes";
+    fs::path scratch = root / "scratch";  // rdfind writes its results.txt into its working folder
+    fs::create_directories(scratch);
+    std::mt19937_64 random(7);
+    if (!fs::exists(same_size)) {
+        std::printf("writing %s\n", same_size.c_str());
+        make_same_size_tree(same_size, random);
+    }
+    if (!fs::exists(copies)) {
+        std::printf("writing %s\n", copies.c_str());
+        make_copies_tree(copies, random);
+    }
+    if (!fs::exists(unique)) {
+        std::printf("writing %s\n", unique.c_str());
+        make_unique_sizes_tree(unique);
+    }
+
+    std::string trees = argc > 2 ? argv[2] : "abc";
+    bool all = true;
+    if (trees.find('a') != std::string::npos)
+        all &= compare_tree("(a) 20,000 files in 2,000 same-size groups, all different", same_size, scratch);
+    if (trees.find('b') != std::string::npos)
+        all &= compare_tree("(b) 5,000 files, 100 sets of 1-50 MiB copies and 500 sets of small copies",
+                            copies, scratch);
+    if (trees.find('c') != std::string::npos)
+        all &= compare_tree("(c) 50,000 files of unique sizes", unique, scratch);
+    std::printf("\n%s\n", all ? "faster than every peer on every tree, same sets as fdupes -r"
+                              : "GOAL MISSED on at least one tree");
+
+    if (own_folder) {
+        fs::remove_all(root);
+    }
+    return all ? 0 : 1;
+}
