@@ -9,9 +9,15 @@
 // (b) 5,000 files: 100 sets of 2-4 identical files of 1-50 MiB, and 4,700 files of 1-64 KiB among
 //     which 500 sets of 3 identical files;
 // (c) 50,000 files, every one of its own size (nothing needs reading).
-// The sets found must be those of `fdupes -r`.
+// The sets found must be those of `fdupes -r`. The tools take turns, each keeping its best time, and
+// the processor time (user and system) of each is shown beside the wall time: on a machine whose
+// cores are busy with other work, the second hashing thread gains little wall time.
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
 
 #include <cmath>
 #include <cstdio>
@@ -164,27 +170,58 @@ std::size_t find_with_cleaner(const fs::path& tree) {
     return found;
 }
 
-bool compare_tree(const std::string& name, const fs::path& tree, const fs::path& scratch) {
+// Wall and processor seconds (user and system, all threads or the child) of one run.
+struct Timing {
+    double wall = 1e300, cpu = 1e300;
+};
+
+double cpu_seconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void measure(Timing& best, int who, const std::function<void()>& body) {
+    double cpu_before = cpu_seconds(who);
+    auto start = std::chrono::steady_clock::now();
+    body();
+    best.wall =
+        std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best.cpu = std::min(best.cpu, cpu_seconds(who) - cpu_before);
+}
+
+bool compare_tree(const std::string& name, const fs::path& tree, const fs::path& scratch, int rounds) {
     std::printf("\n%s\n", name.c_str());
+    std::fflush(stdout);
     std::size_t found = find_with_cleaner(tree);  // warms the file cache
-    double ours = bench::best_seconds([&] { find_with_cleaner(tree); });
+    // The machine may be shared: the tools take turns, round after round, and each keeps its best.
+    Timing ours, jdupes, fdupes, rdfind;
     std::string fdupes_out;
-    double jdupes = bench::best_seconds([&] { run_capture({"jdupes", "-r", tree.string()}, scratch); });
-    double fdupes = bench::best_seconds([&] {
-        fdupes_out = run_capture({"fdupes", "-r", tree.string()}, scratch);
-    });
-    double rdfind = bench::best_seconds([&] {
-        run_capture({"rdfind", "-dryrun", "true", tree.string()}, scratch);
-    });
-    bench::report("  vs jdupes -r", ours, "jdupes -r", jdupes, "goal < 1.00");
-    bench::report("  vs fdupes -r", ours, "fdupes -r", fdupes, "goal < 1.00");
-    bench::report("  vs rdfind -dryrun true", ours, "rdfind -dryrun true", rdfind, "goal < 1.00");
+    for (int round = 0; round < rounds; ++round) {
+        measure(ours, RUSAGE_SELF, [&] { find_with_cleaner(tree); });
+        measure(jdupes, RUSAGE_CHILDREN, [&] { run_capture({"jdupes", "-r", tree.string()}, scratch); });
+        measure(fdupes, RUSAGE_CHILDREN, [&] {
+            fdupes_out = run_capture({"fdupes", "-r", tree.string()}, scratch);
+        });
+        measure(rdfind, RUSAGE_CHILDREN, [&] {
+            run_capture({"rdfind", "-dryrun", "true", tree.string()}, scratch);
+        });
+    }
+    auto line = [&](const char* peer_name, const Timing& peer) {
+        bench::report(std::string("  vs ") + peer_name, ours.wall, peer_name, peer.wall, "goal < 1.00");
+        std::printf("  %-26s processor time: ours %.3f s, %s %.3f s, ratio %.2f\n", "", ours.cpu, peer_name,
+                    peer.cpu, ours.cpu / peer.cpu);
+    };
+    line("jdupes -r", jdupes);
+    line("fdupes -r", fdupes);
+    line("rdfind -dryrun true", rdfind);
     Sets ours_sets = our_sets(tree);
     Sets peer_sets = fdupes_sets(fdupes_out);
     bool same = ours_sets == peer_sets;
     std::printf("  %zu copies listed in %zu sets; fdupes -r: %zu sets; same sets: %s\n", found,
                 ours_sets.size(), peer_sets.size(), same ? "yes" : "NO");
-    return same && ours < jdupes && ours < fdupes && ours < rdfind;
+    return same && ours.wall < jdupes.wall && ours.wall < fdupes.wall && ours.wall < rdfind.wall;
 }
 
 }  // namespace
@@ -214,12 +251,13 @@ int main(int argc, char** argv) {
     std::string trees = argc > 2 ? argv[2] : "abc";
     bool all = true;
     if (trees.find('a') != std::string::npos)
-        all &= compare_tree("(a) 20,000 files in 2,000 same-size groups, all different", same_size, scratch);
+        all &=
+            compare_tree("(a) 20,000 files in 2,000 same-size groups, all different", same_size, scratch, 5);
     if (trees.find('b') != std::string::npos)
         all &= compare_tree("(b) 5,000 files, 100 sets of 1-50 MiB copies and 500 sets of small copies",
-                            copies, scratch);
+                            copies, scratch, 3);
     if (trees.find('c') != std::string::npos)
-        all &= compare_tree("(c) 50,000 files of unique sizes", unique, scratch);
+        all &= compare_tree("(c) 50,000 files of unique sizes", unique, scratch, 5);
     std::printf("\n%s\n", all ? "faster than every peer on every tree, same sets as fdupes -r"
                               : "GOAL MISSED on at least one tree");
 

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace velmora::test {
@@ -15,6 +16,12 @@ enum class PlacesSchema {
     without_metadata,              // before page metadata was kept
     without_metadata_and_origins,  // older still
 };
+
+inline void PrintTo(PlacesSchema schema, std::ostream* out) {
+    *out << (schema == PlacesSchema::current            ? "current schema"
+             : schema == PlacesSchema::without_metadata ? "schema without page metadata"
+                                                        : "schema without page metadata and origins");
+}
 
 // The URL only history knows; after cleaning it must not be anywhere in the file.
 inline constexpr const char* HISTORY_ONLY_URL = "https://private-history.example/secret-page";
