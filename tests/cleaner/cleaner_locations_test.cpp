@@ -5,6 +5,7 @@
 
 #include "browser_process.h"
 #include "cleaner_fixture.h"
+#include "common/path_text.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 
@@ -138,10 +139,10 @@ fs::path upper(const fs::path& path) {
 
 TEST_F(CleanerLocations, WindowsCategoriesInOrderWithTheRecycleBinMarker) {
     fs::path local = root_ / "Local", roaming = root_ / "Roaming", windows = root_ / "Windows";
-    env_["LOCALAPPDATA"] = local.string();
-    env_["APPDATA"] = roaming.string();
-    env_["SystemRoot"] = windows.string();
-    env_["TEMP"] = (local / "Temp").string();
+    env_["LOCALAPPDATA"] = path_to_text(local);
+    env_["APPDATA"] = path_to_text(roaming);
+    env_["SystemRoot"] = path_to_text(windows);
+    env_["TEMP"] = path_to_text(local / "Temp");
     fs::create_directories(local / "Google" / "Chrome" / "User Data" / "Default");
     auto categories = cleaner.locations();
     EXPECT_EQ(names_of(categories),
@@ -155,8 +156,8 @@ TEST_F(CleanerLocations, WindowsCategoriesInOrderWithTheRecycleBinMarker) {
 
 TEST_F(CleanerLocations, WindowsTemporaryFolderOnceWhenTempIsTheSystemFolderInAnotherCase) {
     fs::path windows = root_ / "Windows";
-    env_["SystemRoot"] = windows.string();
-    env_["TEMP"] = upper(windows / "Temp").string();
+    env_["SystemRoot"] = path_to_text(windows);
+    env_["TEMP"] = path_to_text(upper(windows / "Temp"));
     EXPECT_EQ(category("File sementara").locations->size(), 1u);
     env_.erase("SystemRoot");
     env_["TEMP"] = "c:/windows/temp";

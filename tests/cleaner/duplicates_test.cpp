@@ -104,6 +104,7 @@ TEST_F(Duplicates, DifferencesAnywhereInTheFileAreFound) {
     }
 }
 
+#ifndef _WIN32  // links need extra rights on Windows
 TEST_F(Duplicates, ALinkBesideItsTargetIsNoCopyAndLinkedFoldersAreNotEntered) {
     write("file.bin", "content");
     fs::create_symlink(dir_ / "file.bin", dir_ / "link.bin");
@@ -113,6 +114,7 @@ TEST_F(Duplicates, ALinkBesideItsTargetIsNoCopyAndLinkedFoldersAreNotEntered) {
     fs::create_directory_symlink(elsewhere.path(), dir_ / "folder-link");
     EXPECT_EQ(find(), Paths{});
 }
+#endif
 
 TEST_F(Duplicates, OrderedBySizeGroupAsFirstMetThenByDigestGroupThenPath) {
     // The walk lists a folder's files before its sub-folders, so size 5 is met first.
