@@ -13,7 +13,6 @@
 // the processor time (user and system) of each is shown beside the wall time: on a machine whose
 // cores are busy with other work, the second hashing thread gains little wall time.
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,6 +30,7 @@
 #include "cleaner/duplicates.h"
 #include "platform/process.h"
 #include "support/bench_util.h"
+#include "support/quiet_run.h"
 
 namespace fs = std::filesystem;
 using namespace velmora;
@@ -145,15 +145,14 @@ Sets fdupes_sets(const std::string& output) {
     return sets;
 }
 
-std::string run_capture(const std::vector<std::string>& argv, const fs::path& working_dir) {
+// fdupes's list, for comparing the sets (outside the timed runs).
+std::string fdupes_output(const fs::path& tree) {
     ProcessOptions options;
-    options.argv = argv;
-    options.working_dir = working_dir;
+    options.argv = {"fdupes", "-r", tree.string()};
     options.text = false;
     ProcessResult r = run_process(options);
     if (!r.started || r.exit_code != 0) {
-        std::fprintf(stderr, "peer %s failed (%d): %s %s\n", argv[0].c_str(), r.exit_code, r.error.c_str(),
-                     r.err.c_str());
+        std::fprintf(stderr, "fdupes failed (%d): %s %s\n", r.exit_code, r.error.c_str(), r.err.c_str());
         std::exit(2);
     }
     return r.out;
@@ -170,42 +169,36 @@ std::size_t find_with_cleaner(const fs::path& tree) {
     return found;
 }
 
-// Wall and processor seconds (user and system, all threads or the child) of one run.
+// Wall and processor seconds (user and system: all our threads, or the child) of the best run.
 struct Timing {
     double wall = 1e300, cpu = 1e300;
 };
 
-double cpu_seconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void measure(Timing& best, int who, const std::function<void()>& body) {
-    double cpu_before = cpu_seconds(who);
+void measure(Timing& best, const std::function<double()>& cpu_seconds, const std::function<void()>& body) {
+    double cpu_before = cpu_seconds();
     auto start = std::chrono::steady_clock::now();
     body();
     best.wall =
         std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    best.cpu = std::min(best.cpu, cpu_seconds(who) - cpu_before);
+    best.cpu = std::min(best.cpu, cpu_seconds() - cpu_before);
 }
 
-bool compare_tree(const std::string& name, const fs::path& tree, const fs::path& scratch, int rounds) {
+bool compare_tree(const std::string& name, const fs::path& tree, int rounds) {
     std::printf("\n%s\n", name.c_str());
     std::fflush(stdout);
     std::size_t found = find_with_cleaner(tree);  // warms the file cache
     // The machine may be shared: the tools take turns, round after round, and each keeps its best.
     Timing ours, jdupes, fdupes, rdfind;
-    std::string fdupes_out;
     for (int round = 0; round < rounds; ++round) {
-        measure(ours, RUSAGE_SELF, [&] { find_with_cleaner(tree); });
-        measure(jdupes, RUSAGE_CHILDREN, [&] { run_capture({"jdupes", "-r", tree.string()}, scratch); });
-        measure(fdupes, RUSAGE_CHILDREN, [&] {
-            fdupes_out = run_capture({"fdupes", "-r", tree.string()}, scratch);
+        measure(ours, bench::own_cpu_seconds, [&] { find_with_cleaner(tree); });
+        measure(jdupes, bench::children_cpu_seconds, [&] {
+            bench::run_quiet({"jdupes", "-r", tree.string()});
         });
-        measure(rdfind, RUSAGE_CHILDREN, [&] {
-            run_capture({"rdfind", "-dryrun", "true", tree.string()}, scratch);
+        measure(fdupes, bench::children_cpu_seconds, [&] {
+            bench::run_quiet({"fdupes", "-r", tree.string()});
+        });
+        measure(rdfind, bench::children_cpu_seconds, [&] {
+            bench::run_quiet({"rdfind", "-dryrun", "true", tree.string()});
         });
     }
     auto line = [&](const char* peer_name, const Timing& peer) {
@@ -217,7 +210,7 @@ bool compare_tree(const std::string& name, const fs::path& tree, const fs::path&
     line("fdupes -r", fdupes);
     line("rdfind -dryrun true", rdfind);
     Sets ours_sets = our_sets(tree);
-    Sets peer_sets = fdupes_sets(fdupes_out);
+    Sets peer_sets = fdupes_sets(fdupes_output(tree));
     bool same = ours_sets == peer_sets;
     std::printf("  %zu copies listed in %zu sets; fdupes -r: %zu sets; same sets: %s\n", found,
                 ours_sets.size(), peer_sets.size(), same ? "yes" : "NO");
@@ -231,9 +224,9 @@ int main(int argc, char** argv) {
     fs::path root =
         own_folder ? fs::temp_directory_path() / ("velmora-bench-duplicates-" + std::to_string(::getpid()))
                    : fs::path(argv[1]);
+    fs::create_directories(root);
+    root = fs::absolute(root);
     fs::path same_size = root / "same-size", copies = root / "copies", unique = root / "unique-sizes";
-    fs::path scratch = root / "scratch";  // rdfind writes its results.txt into its working folder
-    fs::create_directories(scratch);
     std::mt19937_64 random(7);
     if (!fs::exists(same_size)) {
         std::printf("writing %s\n", same_size.c_str());
@@ -248,20 +241,23 @@ int main(int argc, char** argv) {
         make_unique_sizes_tree(unique);
     }
 
+    // rdfind writes its results.txt into the working folder.
+    fs::create_directories(root / "scratch");
+    fs::current_path(root / "scratch");
     std::string trees = argc > 2 ? argv[2] : "abc";
     bool all = true;
     if (trees.find('a') != std::string::npos)
-        all &=
-            compare_tree("(a) 20,000 files in 2,000 same-size groups, all different", same_size, scratch, 5);
+        all &= compare_tree("(a) 20,000 files in 2,000 same-size groups, all different", same_size, 5);
     if (trees.find('b') != std::string::npos)
         all &= compare_tree("(b) 5,000 files, 100 sets of 1-50 MiB copies and 500 sets of small copies",
-                            copies, scratch, 3);
+                            copies, 3);
     if (trees.find('c') != std::string::npos)
-        all &= compare_tree("(c) 50,000 files of unique sizes", unique, scratch, 5);
+        all &= compare_tree("(c) 50,000 files of unique sizes", unique, 5);
     std::printf("\n%s\n", all ? "faster than every peer on every tree, same sets as fdupes -r"
                               : "GOAL MISSED on at least one tree");
 
     if (own_folder) {
+        fs::current_path(root.parent_path());
         fs::remove_all(root);
     }
     return all ? 0 : 1;

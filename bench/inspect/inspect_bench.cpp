@@ -16,6 +16,7 @@
 
 #include "cleaner/cleaner.h"
 #include "support/bench_util.h"
+#include "support/quiet_run.h"
 
 namespace fs = std::filesystem;
 using namespace velmora;
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
         total = 0;
         cleaner.inspect();
     });
-    double peer = bench::best_seconds([&] { bench::run_peer(du); });
+    double peer = bench::best_seconds([&] { bench::run_quiet(du); });
     bench::report("inspect, 150,000 files", ours, "du -sb", peer, "goal <= 1.20");
     std::printf("sizes found: %.1f MB\n", static_cast<double>(total) / 1e6);
 

@@ -17,6 +17,7 @@
 #include "scan/scanner.h"
 #include "storage/storage_paths.h"
 #include "support/bench_util.h"
+#include "support/quiet_run.h"
 
 namespace fs = std::filesystem;
 using namespace velmora;
@@ -94,8 +95,8 @@ int main(int argc, char** argv) {
 
     run_scanner(large);  // warm the file cache
     double ours_large = bench::best_seconds([&] { run_scanner(large); });
-    double ssl = bench::best_seconds([&] { bench::run_peer(ssl_large); });
-    double sha = bench::best_seconds([&] { bench::run_peer(sha_large); });
+    double ssl = bench::best_seconds([&] { bench::run_quiet(ssl_large); });
+    double sha = bench::best_seconds([&] { bench::run_quiet(sha_large); });
     double gib = 1.0;
     std::printf("large files: ours %.2f GiB/s, openssl %.2f GiB/s, sha256sum %.2f GiB/s\n", gib / ours_large,
                 gib / ssl, gib / sha);
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
     run_scanner(small);
     double ours_small = bench::best_seconds([&] { run_scanner(small); });
     double find = bench::best_seconds([&] {
-        bench::run_peer({"find", small.string(), "-type", "f", "-exec", "sha256sum", "{}", "+"});
+        bench::run_quiet({"find", small.string(), "-type", "f", "-exec", "sha256sum", "{}", "+"});
     });
     bench::report("20,000 small files", ours_small, "find -exec sha256sum {} +", find, "goal <= 1.20");
     std::printf(

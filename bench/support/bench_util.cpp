@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/process.h"
 
 namespace velmora::bench {
 
@@ -18,17 +17,6 @@ double best_seconds(const std::function<void()>& body, int runs) {
         best = std::min(best, s);
     }
     return best;
-}
-
-void run_peer(const std::vector<std::string>& argv) {
-    ProcessOptions options;
-    options.argv = argv;
-    options.text = false;
-    ProcessResult r = run_process(options);
-    if (!r.started || r.exit_code != 0) {
-        std::fprintf(stderr, "peer %s failed: %s %s\n", argv[0].c_str(), r.error.c_str(), r.err.c_str());
-        std::exit(2);
-    }
 }
 
 double peak_rss_mib() {

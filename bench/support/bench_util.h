@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for benchmarks: timing, peak memory, running a peer command.
+// Helpers for benchmarks: best-of timing, peak memory, result lines.
 
 #include <chrono>
 #include <functional>
@@ -10,9 +10,6 @@ namespace velmora::bench {
 
 // Seconds the body takes, best of `runs` (the file cache is warm after the first).
 double best_seconds(const std::function<void()>& body, int runs = 3);
-
-// Runs a peer tool through the shell-free launcher; aborts the benchmark when it fails.
-void run_peer(const std::vector<std::string>& argv);
 
 // Peak resident memory of this process so far, in MiB.
 double peak_rss_mib();

@@ -1,6 +1,8 @@
 // Program entry: computes the data folder, merges legacy data, then runs the self-test or the window.
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/velmora_secure.h"
 #include "platform/system_paths.h"
@@ -23,7 +25,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     auto* window = new VelmoraSecure();
-    window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    return app.exec();
+    int status = app.exec();
+    // Workers and monitors may still run: end the process now instead of tearing down what they use.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -1,14 +1,162 @@
 #include "app/velmora_secure.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include "app/event_queue.h"
+#include "app/icon_loader.h"
+#include "app/theme.h"
+#include "platform/system_paths.h"
+#include "scan/scanner.h"
 #include "storage/install_reset.h"
+#include "storage/preferences.h"
 
 namespace velmora {
 
-VelmoraSecure::VelmoraSecure(QWidget* parent) : QMainWindow(parent) {
+inline constexpr int WINDOW_WIDTH = 1180;
+inline constexpr int WINDOW_HEIGHT = 760;
+
+VelmoraSecure::VelmoraSecure(std::unique_ptr<Dialogs> dialogs)
+    : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
     // A new installation starts with an empty report history, before any window exists.
     reset_history_after_install();
+
+    // Closing through the window manager destroys the window at once, which ends the program.
+    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Velmora Secure | Perlindungan perangkat"));
-    resize(1180, 760);
+    setMinimumSize(900, 600);
+    resize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    center_window();
+
+    app_icon = load_icon();
+
+    events = std::make_shared<EventQueue>();
+    scan_target = home_dir();
+    Json preferences = load_preferences();
+    language = QString::fromStdString(json_string(preferences, "language", "English"));
+    for (const char* layer : PROTECTION_LAYERS) {
+        protection[layer] = true;
+    }
+    if (auto it = preferences.find("protection"); it != preferences.end() && it->is_object()) {
+        for (const char* layer : PROTECTION_LAYERS) {
+            if (auto value = it->find(layer); value != it->end()) {
+                protection[layer] = json_truthy(*value);
+            }
+        }
+    }
+    active_nav = QStringLiteral("Dashboard");
+    vpn_connection_name = QStringLiteral("velmora VPN");
+
+    theme();
+    build();
+
+    apply_general_preferences();
+    apply_protection();
+
+    drain_timer_ = new QTimer(this);
+    drain_timer_->setSingleShot(true);
+    connect(drain_timer_, &QTimer::timeout, this, &VelmoraSecure::drain);
+    drain_timer_->start(100);
+    // The automatic database check (after 5 s, then hourly) and the VPN status probe (after 1.5 s)
+    // are scheduled here by the virus-database and VPN code.
+}
+
+VelmoraSecure::~VelmoraSecure() = default;
+
+void VelmoraSecure::set_dialogs(std::unique_ptr<Dialogs> dialogs) {
+    dialogs_ = std::move(dialogs);
+}
+
+void VelmoraSecure::theme() {
+    // The flat look: Fusion where the toolkit has it, its default style otherwise.
+    if (QStyle* flat = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(flat);
+    }
+    // Where the Segoe families are missing, fonts of similar metrics stand in for them.
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI Symbol"), {QStringLiteral("DejaVu Sans")});
+    setStyleSheet(app_style_sheet());
+}
+
+void VelmoraSecure::build() {
+    auto* root = new QWidget(this);
+    root->setObjectName(QStringLiteral("root"));
+    auto* row = new QHBoxLayout(root);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* rail = new QFrame(root);
+    rail->setObjectName(QStringLiteral("rail"));
+    rail->setFixedWidth(252);
+    row->addWidget(rail);
+
+    auto* separator = new QFrame(root);
+    separator->setObjectName(QStringLiteral("rail_separator"));
+    separator->setFixedWidth(1);
+    row->addWidget(separator);
+
+    auto* area = new QWidget(root);
+    area->setObjectName(QStringLiteral("content_area_frame"));
+    row->addWidget(area, 1);
+    setCentralWidget(root);
+
+    _build_rail(rail);
+    _build_content(area);
+}
+
+QPixmap VelmoraSecure::load_icon() {
+    return load_icon(resource_dir());
+}
+
+QPixmap VelmoraSecure::load_icon(const std::filesystem::path& resources) {
+    LoadedLogo logo = load_logo(resources);
+    window_icon = logo.window_icon;
+    if (!logo.icon.isNull()) {
+        // This and every later top-level window.
+        QIcon icon(logo.icon);
+        QApplication::setWindowIcon(icon);
+        setWindowIcon(icon);
+    }
+    return logo.display;
+}
+
+void VelmoraSecure::center_window() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->geometry() : QRect(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
+    int x = area.x() + std::max(0, (area.width() - WINDOW_WIDTH) / 2);
+    int y = area.y() + std::max(0, (area.height() - WINDOW_HEIGHT) / 2);
+    setGeometry(x, y, WINDOW_WIDTH, WINDOW_HEIGHT);
+}
+
+void VelmoraSecure::center_child_window(QWidget* window, int width, int height, QWidget* parent) {
+    if (window == nullptr) {
+        return;
+    }
+    if (parent == nullptr) {
+        parent = this;
+    }
+    if (width <= 0 || height <= 0) {
+        QSize wanted = window->sizeHint().isValid() ? window->sizeHint() : window->size();
+        width = width > 0 ? width : wanted.width();
+        height = height > 0 ? height : wanted.height();
+    }
+    QPoint origin = parent->isWindow() ? parent->geometry().topLeft() : parent->mapToGlobal(QPoint(0, 0));
+    int x = origin.x() + std::max(0, (parent->width() - width) / 2);
+    int y = origin.y() + std::max(0, (parent->height() - height) / 2);
+    window->setGeometry(x, y, width, height);
+}
+
+void VelmoraSecure::closeEvent(QCloseEvent* event) {
+    // The window manager's close button ends the program without asking; nothing is saved or stopped.
+    event->accept();
 }
 
 }  // namespace velmora

@@ -61,6 +61,21 @@ std::string iso_local_time(Clock::time_point when) {
     return text;
 }
 
+std::string seconds_text(std::chrono::milliseconds span) {
+    long long ms = span.count();
+    std::string text = std::to_string(ms / 1000);
+    if (long long rest = ms % 1000; rest != 0) {
+        char fraction[8];
+        std::snprintf(fraction, sizeof fraction, ".%03lld", rest < 0 ? -rest : rest);
+        std::string digits(fraction);
+        while (digits.back() == '0') {
+            digits.pop_back();
+        }
+        text += digits;
+    }
+    return text;
+}
+
 bool parse_iso_local_time(const std::string& text, Clock::time_point& out) {
     std::tm tm{};
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

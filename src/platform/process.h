@@ -54,6 +54,9 @@ std::string path_arg(const std::filesystem::path& path);
 // The command line CreateProcessW receives for argv (UTF-8 items), quoted so that the child's
 // CommandLineToArgvW gives argv back unchanged. Exposed for tests.
 std::wstring windows_command_line(const std::vector<std::string>& argv);
+
+// The system's message for a Windows error code (GetLastError, a registry status).
+std::string windows_error_text(unsigned long code);
 #endif
 
 }  // namespace velmora

@@ -13,7 +13,8 @@ std::optional<std::string> env_value(const std::string& name);
 // The user's home folder ($HOME, else the password database; %USERPROFILE% on Windows).
 std::filesystem::path home_dir();
 
-// The folder that holds the running executable.
+// The running executable's full path, and the folder that holds it.
+std::filesystem::path executable_path();
 std::filesystem::path executable_dir();
 
 // The folder with the program's own read-only files (logo, icons): "assets" beside the executable

@@ -33,7 +33,11 @@ bool folder_has_clamav_database(const fs::path& folder) {
 }
 
 std::optional<fs::path> find_clamscan_executable() {
-    if (auto found = find_executable("clamscan")) {
+    return find_clamav_program("clamscan");
+}
+
+std::optional<fs::path> find_clamav_program(const std::string& program) {
+    if (auto found = find_executable(program)) {
         return found;
     }
 #ifdef _WIN32
@@ -42,10 +46,10 @@ std::optional<fs::path> find_clamscan_executable() {
     auto program_files = env_value("ProgramFiles");
     fs::path installed = program_files && !program_files->empty() ? path_from_text(*program_files)
                                                                   : fs::path(L"C:/Program Files");
+    fs::path file = path_from_text(program + ".exe");
     for (const fs::path& candidate :
-         {exe / L"clamav" / L"clamscan.exe", exe / L"clamav" / L"bin" / L"clamscan.exe",
-          resources / L"clamav" / L"clamscan.exe", resources / L"dist" / L"clamav" / L"clamscan.exe",
-          installed / L"ClamAV" / L"clamscan.exe"}) {
+         {exe / L"clamav" / file, exe / L"clamav" / L"bin" / file, resources / L"clamav" / file,
+          resources / L"dist" / L"clamav" / file, installed / L"ClamAV" / file}) {
         std::error_code ec;
         if (fs::exists(candidate, ec)) {
             return candidate;

@@ -18,6 +18,11 @@ bool folder_has_clamav_database(const std::filesystem::path& folder);
 // clamscan on the search path, then (Windows) the bundled and installed locations.
 std::optional<std::filesystem::path> find_clamscan_executable();
 
+// A ClamAV program ("clamscan", "freshclam") in the same places, in the same order: the search
+// path, then on Windows "{program}.exe" in the executable's "clamav" and "clamav/bin" folders, the
+// resource folder's "clamav" and "dist/clamav" folders and ProgramFiles/"ClamAV".
+std::optional<std::filesystem::path> find_clamav_program(const std::string& program);
+
 // The command for one file: program, "--database={folder}" (always on Windows; on Linux when the
 // database folder holds a database), "--infected", "--no-summary", file.
 std::vector<std::string> clamav_command(const std::filesystem::path& clamscan,

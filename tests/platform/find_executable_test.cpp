@@ -27,5 +27,18 @@ TEST(FindExecutable, SearchesThePathInOrderAndSkipsWhatCannotRun) {
     EXPECT_EQ(find_executable((first / "tool").string()), std::nullopt);
 }
 
+TEST(FindExecutable, ARelativeSearchFolderGivesAnAbsolutePath) {
+    test::TempDir dir;
+    fs::create_directories(dir / "bin");
+    test::write_file(dir / "bin" / "tool", "#!/bin/sh\n");
+    fs::permissions(dir / "bin" / "tool", fs::perms::owner_all);
+    fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    test::ScopedEnv path("PATH", "bin");
+    auto found = find_executable("tool");
+    fs::current_path(previous);
+    EXPECT_EQ(found, dir / "bin" / "tool");
+}
+
 }  // namespace
 }  // namespace velmora

@@ -32,7 +32,8 @@ std::optional<std::filesystem::path> find_executable(const std::string& name) {
         if (!folder.empty()) {
             std::filesystem::path candidate = std::filesystem::path(folder) / name;
             if (is_executable_file(candidate)) {
-                return candidate;
+                // Absolute, so it still names the program when a child starts in another folder.
+                return std::filesystem::absolute(candidate);
             }
         }
         begin = end + 1;

@@ -79,6 +79,25 @@ void signal_child(pid_t pid, int sig) {
     }
 }
 
+// Kills the child and reaps it. A child that runs as another user (pkexec) may refuse the signal;
+// then the call returns after a short wait and a background thread reaps the child when it ends.
+int kill_and_reap(pid_t pid) {
+    signal_child(pid, SIGKILL);
+    int status = 0;
+    auto give_up = SteadyClock::now() + std::chrono::seconds(2);
+    while (SteadyClock::now() < give_up) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            return status;
+        }
+        ::usleep(5000);
+    }
+    std::thread([pid] {
+        int ignored = 0;
+        ::waitpid(pid, &ignored, 0);
+    }).detach();
+    return SIGKILL;  // reads as ended by the kill
+}
+
 int decode_status(int status) {
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
@@ -217,8 +236,7 @@ ProcessResult run_process(const ProcessOptions& options) {
             }
         }
         if (!exited && kill_at && SteadyClock::now() >= *kill_at) {
-            signal_child(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            status = kill_and_reap(pid);
             exited = true;
             break;
         }
@@ -281,8 +299,7 @@ ProcessResult run_process(const ProcessOptions& options) {
         }
     }
     if (!exited) {
-        signal_child(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+        status = kill_and_reap(pid);
     }
     result.exit_code = decode_status(status);
     result.out = options.text ? normalize_newlines(out_raw) : std::move(out_raw);

@@ -26,10 +26,15 @@ std::filesystem::path home_dir() {
     return "/";
 }
 
-std::filesystem::path executable_dir() {
+std::filesystem::path executable_path() {
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
+    return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+std::filesystem::path executable_dir() {
+    std::filesystem::path exe = executable_path();
+    if (exe.empty()) {
+        std::error_code ec;
         return std::filesystem::current_path(ec);
     }
     return exe.parent_path();

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <vector>
+
 #include "common/path_text.h"
 #include "common/text_util.h"
 #include "platform/find_executable.h"

@@ -13,18 +13,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 std::string last_error_text(DWORD code) {
-    wchar_t* message = nullptr;
-    FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::string text = message ? wide_to_utf8(message) : "error " + std::to_string(code);
-    if (message) {
-        LocalFree(message);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
+    return windows_error_text(code);
 }
 
 struct Handle {
@@ -135,6 +124,21 @@ void apply_hidden_console(STARTUPINFOW& si, DWORD& flags) {
 }
 
 }  // namespace
+
+std::string windows_error_text(unsigned long code) {
+    wchar_t* message = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::string text = message ? wide_to_utf8(message) : "error " + std::to_string(code);
+    if (message) {
+        LocalFree(message);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
 
 std::string path_arg(const std::filesystem::path& path) {
     return wide_to_utf8(path.native());

@@ -32,7 +32,7 @@ std::filesystem::path home_dir() {
     return path_from_text("C:\\");
 }
 
-std::filesystem::path executable_dir() {
+std::filesystem::path executable_path() {
     std::wstring buffer(MAX_PATH, L'\0');
     while (true) {
         DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -42,7 +42,11 @@ std::filesystem::path executable_dir() {
         }
         buffer.resize(buffer.size() * 2);
     }
-    return std::filesystem::path(buffer).parent_path();
+    return std::filesystem::path(buffer);
+}
+
+std::filesystem::path executable_dir() {
+    return executable_path().parent_path();
 }
 
 std::filesystem::path resource_dir() {

@@ -1,0 +1,23 @@
+#include "app/qt_text.h"
+
+#include "common/path_text.h"
+
+namespace velmora {
+
+QString qtext(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString qpath(const std::filesystem::path& path) {
+    return qtext(path_to_text(path));
+}
+
+std::string utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+std::filesystem::path path_of(const QString& text) {
+    return path_from_text(utf8(text));
+}
+
+}  // namespace velmora

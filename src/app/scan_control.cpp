@@ -1,0 +1,159 @@
+// Scan control on the dashboard: choosing the target, starting and stopping, the indicator
+// animation and recording a finished scan in the report history.
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+#include <thread>
+
+#include "app/activity_model.h"
+#include "app/event_queue.h"
+#include "app/qt_text.h"
+#include "app/theme.h"
+#include "app/velmora_secure.h"
+#include "common/path_text.h"
+#include "common/time_text.h"
+#include "common/verdict.h"
+#include "scan/scanner.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+// Absolute, with symbolic links resolved as far as the path exists.
+fs::path resolved(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) {
+        absolute = path;
+    }
+    fs::path real = fs::weakly_canonical(absolute, ec);
+    return ec ? absolute : real;
+}
+
+const char* const INDICATOR_FRAMES[] = {"◌", "◍", "●", "◉"};
+
+}  // namespace
+
+// Seconds rounded to the nearest whole number, halves to even (2.5 gives 2, 3.5 gives 4).
+std::int64_t rounded_seconds(double seconds) {
+    return static_cast<std::int64_t>(std::nearbyint(seconds));
+}
+
+void VelmoraSecure::choose() {
+    QString folder =
+        dialogs().choose_folder(this, QStringLiteral("Pilih folder atau USB"), qpath(scan_target));
+    if (folder.isEmpty()) {
+        return;
+    }
+    scan_target = resolved(path_of(folder));
+    set_status(QStringLiteral("▣ Folder dipilih: ") + qpath(scan_target));
+    scan_indicator->setText(QStringLiteral("Siap dipindai"));
+}
+
+void VelmoraSecure::_on_scan_button() {
+    // While a scan runs the button is the stop action.
+    if (scanner) {
+        stop_scan();
+    } else {
+        start(scan_target);
+    }
+}
+
+void VelmoraSecure::_set_scan_button(bool scanning) {
+    if (scanning) {
+        scan_button->setText(QStringLiteral("■  Stop scan"));
+        set_variant(scan_button, "Danger");
+    } else {
+        scan_button->setText(QStringLiteral("▶  Scan sekarang"));
+        set_variant(scan_button, "Primary");
+    }
+    scan_button->setEnabled(true);
+}
+
+void VelmoraSecure::start(const fs::path& requested) {
+    if (scanner) {
+        return;
+    }
+    fs::path target = resolved(requested);
+    std::error_code ec;
+    if (!fs::exists(target, ec)) {
+        dialogs().show_error(this, QStringLiteral("Scan"),
+                             QStringLiteral("Folder tidak ditemukan:\n") + qpath(target));
+        return;
+    }
+    scan_target = target;
+    scan_started = std::chrono::steady_clock::now();
+    results.clear();
+    activity->clear();
+
+    scanner = std::make_shared<Scanner>(queue_report(events));
+
+    progress_frame->show();
+    progress->setRange(0, 0);  // indeterminate: the bar moves on its own
+    _set_scan_button(true);
+    set_status(QStringLiteral("◎  Scanning ") + qpath(target));
+    scan_indicator->setText(QStringLiteral("◌  Scanning…"));
+    animate_scan_icon(0);
+
+    // The worker owns the scanner with us; it posts only into the queue.
+    std::thread([running = scanner, target] { running->scan(target); }).detach();
+}
+
+void VelmoraSecure::stop_scan() {
+    if (!scanner) {
+        return;
+    }
+    scanner->stop = true;
+    scan_button->setText(QStringLiteral("Stopping…"));
+    scan_button->setEnabled(false);
+    set_status(QStringLiteral("■  Stopping scan…"));
+    scan_indicator->setText(QStringLiteral("■  Stopping…"));
+}
+
+void VelmoraSecure::animate_scan_icon(int index) {
+    if (!scanner || scanner->stop.load() || scan_indicator == nullptr) {
+        return;
+    }
+    scan_indicator->setText(QString::fromUtf8(INDICATOR_FRAMES[index % 4]) + QStringLiteral("  Scanning…"));
+    QPointer<QLabel> indicator = scan_indicator;
+    QTimer::singleShot(180, this, [this, index, indicator] {
+        if (indicator) {
+            animate_scan_icon(index + 1);
+        }
+    });
+}
+
+void VelmoraSecure::record_scan(const fs::path& target, std::int64_t files, bool stopped) {
+    ScanEntry entry;
+    for (const ScanResult& result : results) {
+        if (result.verdict == THREAT || result.verdict == REVIEW) {
+            entry.flagged.push_back({path_to_text(result.path), result.verdict, result.digest});
+        }
+    }
+    entry.date = local_time_text();
+    entry.target = path_to_text(target);
+    entry.files = files;
+    for (const FlaggedItem& item : entry.flagged) {
+        (item.status == THREAT ? entry.threats : entry.reviews) += 1;
+    }
+    entry.result = stopped ? "Stopped" : "Completed";
+    entry.duration = 0;
+    if (scan_started) {
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - *scan_started;
+        entry.duration = rounded_seconds(elapsed.count());
+    }
+    if (entry.flagged.size() > MAX_FLAGGED) {
+        entry.flagged.resize(MAX_FLAGGED);
+    }
+    append_scan_entry(entry);
+    update_dashboard_stats(entry);
+    if (active_nav == QLatin1String("Reports") && page_shown()) {
+        show_report();
+    }
+}
+
+}  // namespace velmora

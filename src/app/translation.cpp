@@ -1,0 +1,142 @@
+#include "app/translation.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QLabel>
+#include <QTimer>
+
+#include "app/qt_text.h"
+#include "app/translation_table.h"
+#include "app/velmora_secure.h"
+#include "storage/preferences.h"
+
+namespace velmora {
+namespace {
+
+struct Tables {
+    QHash<QString, QString> to_english;     // Indonesian key -> English value
+    QHash<QString, QString> to_indonesian;  // English value -> Indonesian key
+};
+
+const Tables& tables() {
+    static const Tables built = [] {
+        Tables t;
+        for (const TranslationPair& pair : translation_pairs()) {
+            t.to_english.insert(qtext(pair.indonesian), qtext(pair.english));
+            t.to_indonesian.insert(qtext(pair.english), qtext(pair.indonesian));
+        }
+        return t;
+    }();
+    return built;
+}
+
+constexpr const char* OBSERVABLE = "observable";
+
+// The widget's own text, for the kinds of widget that have one.
+std::optional<QString> own_text(const QWidget* widget) {
+    if (auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    return std::nullopt;
+}
+
+void set_own_text(QWidget* widget, const QString& text) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+    }
+}
+
+// Depth first, each widget before its children, children in creation order.
+void translate_children(QObject* parent, bool english) {
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget == nullptr) {
+            continue;
+        }
+        if (!is_observable(widget)) {
+            if (auto text = own_text(widget); text && !text->isEmpty()) {
+                QString translated = translate_text(*text, english);
+                if (translated != *text) {
+                    set_own_text(widget, translated);
+                }
+            }
+        }
+        translate_children(widget, english);
+    }
+}
+
+}  // namespace
+
+void mark_observable(QWidget* widget) {
+    widget->setProperty(OBSERVABLE, true);
+}
+
+bool is_observable(const QWidget* widget) {
+    return widget->property(OBSERVABLE).toBool();
+}
+
+std::optional<QString> translate_known(const QString& text, bool english) {
+    const Tables& t = tables();
+    QString key;
+    if (t.to_english.contains(text)) {
+        key = text;
+    } else if (auto it = t.to_indonesian.constFind(text); it != t.to_indonesian.constEnd()) {
+        key = it.value();
+    } else {
+        return std::nullopt;
+    }
+    return english ? t.to_english.value(key) : key;
+}
+
+QString substitute_category_names(QString text, bool english) {
+    for (const TranslationPair& pair : category_names()) {
+        QString from = qtext(english ? pair.indonesian : pair.english);
+        QString to = qtext(english ? pair.english : pair.indonesian);
+        text.replace(from, to, Qt::CaseSensitive);
+    }
+    return text;
+}
+
+QString translate_text(const QString& text, bool english) {
+    if (auto known = translate_known(text, english)) {
+        return *known;
+    }
+    return substitute_category_names(text, english);
+}
+
+QString navigation_label(const QString& key, bool english) {
+    for (const NavLabel& label : navigation_labels()) {
+        if (key == QLatin1String(label.key)) {
+            return QString::fromUtf8(english ? label.english : label.indonesian);
+        }
+    }
+    return key;
+}
+
+void VelmoraSecure::change_language() {
+    const bool in_english = english();
+    Json preferences = load_preferences();
+    preferences["language"] = utf8(language);
+    save_preferences(preferences);
+
+    setWindowTitle(QStringLiteral("Velmora Secure | ") + (in_english
+                                                              ? QStringLiteral("Device protection")
+                                                              : QStringLiteral("Perlindungan perangkat")));
+    for (const NavItem& item : nav_items) {
+        item.text->setText(navigation_label(item.key, in_english));
+    }
+    set_status(in_english ? QStringLiteral("◈  Device protected")
+                          : QStringLiteral("◈  Perangkat terlindungi"));
+    translate_visible_widgets(in_english);
+}
+
+void VelmoraSecure::translate_visible_widgets(bool in_english, QWidget* root) {
+    translate_children(root != nullptr ? root : this, in_english);
+}
+
+}  // namespace velmora

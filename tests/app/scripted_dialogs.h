@@ -1,0 +1,94 @@
+#pragma once
+// Dialog answers for window tests: every message box and file dialog is recorded, and answered
+// from the script (no answer left: "No" and cancel).
+
+#include <QString>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialogs.h"
+
+namespace velmora::test {
+
+struct DialogCall {
+    std::string kind;  // question, info, warning, error, folder, open, save, text
+    QString title;
+    QString text;  // the message, or the start path of a file dialog
+    QString filters;
+};
+
+struct DialogScript {
+    std::deque<bool> answers;   // yes/no questions
+    std::deque<QString> paths;  // folder, open and save dialogs; empty text is cancel
+    std::vector<DialogCall> calls;
+
+    std::vector<DialogCall> of(const std::string& kind) const {
+        std::vector<DialogCall> out;
+        for (const auto& call : calls) {
+            if (call.kind == kind) {
+                out.push_back(call);
+            }
+        }
+        return out;
+    }
+};
+
+class ScriptedDialogs : public Dialogs {
+  public:
+    explicit ScriptedDialogs(std::shared_ptr<DialogScript> script) : script_(std::move(script)) {}
+
+    bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
+        script_->calls.push_back({"question", title, text, {}});
+        if (script_->answers.empty()) {
+            return false;
+        }
+        bool answer = script_->answers.front();
+        script_->answers.pop_front();
+        return answer;
+    }
+    void show_info(QWidget*, const QString& title, const QString& text) override {
+        script_->calls.push_back({"info", title, text, {}});
+    }
+    void show_warning(QWidget*, const QString& title, const QString& text) override {
+        script_->calls.push_back({"warning", title, text, {}});
+    }
+    void show_error(QWidget*, const QString& title, const QString& text) override {
+        script_->calls.push_back({"error", title, text, {}});
+    }
+    QString choose_folder(QWidget*, const QString& title, const QString& start) override {
+        script_->calls.push_back({"folder", title, start, {}});
+        return next_path();
+    }
+    QString open_file(QWidget*, const QString& title, const QString& start, const QString& filters) override {
+        script_->calls.push_back({"open", title, start, filters});
+        return next_path();
+    }
+    QString save_file(QWidget*, const QString& title, const QString& start, const QString& filters) override {
+        script_->calls.push_back({"save", title, start, filters});
+        return next_path();
+    }
+    std::optional<QString> ask_text(QWidget*, const QString& title, const QString& label, const QString&,
+                                    bool) override {
+        script_->calls.push_back({"text", title, label, {}});
+        if (script_->paths.empty()) {
+            return std::nullopt;
+        }
+        return next_path();
+    }
+
+  private:
+    QString next_path() {
+        if (script_->paths.empty()) {
+            return {};
+        }
+        QString path = script_->paths.front();
+        script_->paths.pop_front();
+        return path;
+    }
+
+    std::shared_ptr<DialogScript> script_;
+};
+
+}  // namespace velmora::test

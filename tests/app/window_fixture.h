@@ -1,0 +1,48 @@
+#pragma once
+// A main window for one test, offscreen, with a private home and data folder and scripted dialogs.
+
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "app/velmora_secure.h"
+#include "scripted_dialogs.h"
+#include "support/data_dir_fixture.h"
+
+namespace velmora::test {
+
+// Runs the event loop until `condition` holds or `limit` passes; returns whether it held.
+bool qt_wait_until(const std::function<bool()>& condition,
+                   std::chrono::milliseconds limit = std::chrono::seconds(15));
+
+// Runs the event loop for `duration` (to see that something does NOT happen).
+void qt_process_for(std::chrono::milliseconds duration);
+
+// A stand-in identity for a monitor kind: never dereferenced, only compared.
+template <typename T>
+std::shared_ptr<T> fake_monitor() {
+    auto owner = std::make_shared<int>(0);
+    return std::shared_ptr<T>(owner, reinterpret_cast<T*>(owner.get()));
+}
+
+class WindowTest : public DataDirTest {
+  protected:
+    WindowTest();
+    ~WindowTest() override;
+
+    // Builds the window (tests that prepare stored files first call it themselves).
+    VelmoraSecure& open_window();
+    VelmoraSecure& window() { return open_window(); }
+
+    // Runs a scan of `target` from the dashboard and waits for its end.
+    void scan_and_wait(const std::filesystem::path& target);
+
+    // Writes signatures.json so that the given files are known threats.
+    void mark_as_threats(const std::vector<std::filesystem::path>& files);
+
+    std::shared_ptr<DialogScript> script = std::make_shared<DialogScript>();
+    QPointer<VelmoraSecure> window_;
+};
+
+}  // namespace velmora::test

@@ -1,0 +1,105 @@
+// Stopping a monitor that waits out its full interval ends its thread at once.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "monitor_fixture.h"
+#include "monitors/ransomware_monitor.h"
+#include "monitors/realtime_monitor.h"
+#include "monitors/usb_monitor.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct StopCase {
+    const char* name;
+    // Creates the monitor with its own interval, waiting through `wait`.
+    std::function<std::shared_ptr<MonitorThread>(Report, PollWait wait)> create;
+};
+
+void PrintTo(const StopCase& stop_case, std::ostream* out) {
+    *out << stop_case.name;
+}
+
+class MonitorStopTest : public MonitorTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(MonitorStopTest, StopWhileWaitingEndsTheThreadAtOnce) {
+    fs::create_directories(home() / "Downloads");
+    CountedWait counted;
+    auto monitor = GetParam().create(sink.callback(), counted.wait());
+    EXPECT_GE(monitor->interval(), std::chrono::seconds(2));
+    monitor = started(monitor);
+    ASSERT_TRUE(wait_until([&] { return counted.waits() > 0; }));
+
+    auto begin = Clock::now();
+    monitor->stop();
+    // Spun rather than polled, so the measure is the monitor's and not the test's polling step.
+    while (monitor->running() && Clock::now() - begin < std::chrono::seconds(1)) {
+        std::this_thread::yield();
+    }
+    auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin);
+    ASSERT_FALSE(monitor->running());
+    EXPECT_LT(took, std::chrono::milliseconds(100))
+        << GetParam().name << " took " << took.count() << " us to stop";
+    RecordProperty("stop_us", static_cast<int>(took.count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, MonitorStopTest,
+    ::testing::Values(StopCase{"Ransomware",
+                               [](Report report, PollWait wait) -> std::shared_ptr<MonitorThread> {
+                                   return RansomwareMonitor::create(
+                                       std::move(report),
+                                       paced_by<RansomwareMonitorOptions>(std::move(wait)));
+                               }},
+                      StopCase{"Realtime",
+                               [](Report report, PollWait wait) -> std::shared_ptr<MonitorThread> {
+                                   return RealtimeMonitor::create(
+                                       std::move(report), paced_by<RealtimeMonitorOptions>(std::move(wait)));
+                               }},
+                      StopCase{"Usb",
+                               [](Report report, PollWait wait) -> std::shared_ptr<MonitorThread> {
+                                   return UsbMonitor::create(std::move(report),
+                                                             paced_by<UsbMonitorOptions>(std::move(wait)));
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MonitorTest, StoppedShieldReportsItsStopAndOnlyThat) {
+    fs::create_directories(home() / "Documents");
+    auto shield = started(RansomwareMonitor::create(sink.callback()));
+    ASSERT_TRUE(wait_until([&] { return !sink.of<MonitorStartedEvent>().empty(); }));
+    ASSERT_TRUE(stop_and_wait(*shield));
+    auto stopped = sink.of<MonitorStoppedEvent>();
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].monitor, shield);
+    EXPECT_EQ(sink.events().size(), 2u);
+}
+
+TEST_F(MonitorTest, RealtimeAndUsbMonitorsPostNothingAtStartOrStop) {
+    fs::create_directories(home() / "Downloads");
+    auto realtime = started(RealtimeMonitor::create(sink.callback()));
+    UsbMonitorOptions no_drives;
+    no_drives.list_drives = [] { return DriveSet{}; };
+    auto usb = started(UsbMonitor::create(sink.callback(), no_drives));
+    ASSERT_TRUE(stop_and_wait(*realtime));
+    ASSERT_TRUE(stop_and_wait(*usb));
+    EXPECT_TRUE(sink.events().empty());
+}
+
+TEST_F(MonitorTest, StartingTwiceRunsOneThread) {
+    fs::create_directories(home() / "Documents");
+    auto shield = started(RansomwareMonitor::create(sink.callback()));
+    shield->start();
+    ASSERT_TRUE(wait_until([&] { return !sink.of<MonitorStartedEvent>().empty(); }));
+    ASSERT_TRUE(stop_and_wait(*shield));
+    EXPECT_EQ(sink.of<MonitorStartedEvent>().size(), 1u);
+    EXPECT_EQ(sink.of<MonitorStoppedEvent>().size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmora::test
