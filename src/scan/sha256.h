@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -21,7 +22,8 @@ class Sha256 {
   public:
     Sha256();
     ~Sha256();
-    Sha256(const Sha256&) = delete;
+    // A copy carries on from the same state: inputs that share a prefix hash it once.
+    Sha256(const Sha256& other);
     Sha256& operator=(const Sha256&) = delete;
     void update(const void* data, std::size_t size);
     std::string hex_digest();  // ends the context
@@ -41,6 +43,8 @@ class FileReader {
     FileReader& operator=(const FileReader&) = delete;
     // Fills `buffer` as far as the file allows; throws on a read error.
     std::size_t read(char* buffer, std::size_t size);
+    // Continues reading at `offset` bytes from the start; throws when the file cannot seek.
+    void seek(std::uint64_t offset);
 
   private:
     std::filesystem::path path_;

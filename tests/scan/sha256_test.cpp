@@ -75,5 +75,28 @@ TEST(Sha256Incremental, OneContextAcrossPiecesEqualsTheWhole) {
     EXPECT_EQ(h.hex_digest(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+TEST(Sha256Incremental, ACopyCarriesOnFromTheSharedPrefixAlone) {
+    Sha256 prefix;
+    prefix.update("a", 1);
+    Sha256 copy(prefix);
+    prefix.update("bc", 2);
+    copy.update("bd", 2);
+    EXPECT_EQ(prefix.hex_digest(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    Sha256 abd;
+    abd.update("abd", 3);
+    EXPECT_EQ(copy.hex_digest(), abd.hex_digest());
+}
+
+TEST(FileReaderSeek, ReadingGoesOnAtTheOffset) {
+    test::TempDir dir;
+    FileReader reader(dir.write("digits", "0123456789"));
+    char buffer[4];
+    reader.seek(6);
+    EXPECT_EQ(reader.read(buffer, sizeof buffer), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    reader.seek(20);
+    EXPECT_EQ(reader.read(buffer, sizeof buffer), 0u) << "beyond the end there is nothing to read";
+}
+
 }  // namespace
 }  // namespace velmora

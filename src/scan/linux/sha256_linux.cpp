@@ -28,6 +28,10 @@ Sha256::Sha256() : state_(new State) {
     EVP_DigestInit_ex(state_->ctx, sha256_method(), nullptr);
 }
 
+Sha256::Sha256(const Sha256& other) : state_(new State) {
+    EVP_MD_CTX_copy_ex(state_->ctx, other.state_->ctx);
+}
+
 Sha256::~Sha256() {
     EVP_MD_CTX_free(state_->ctx);
     delete state_;
@@ -80,6 +84,12 @@ std::size_t FileReader::read(char* buffer, std::size_t size) {
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+void FileReader::seek(std::uint64_t offset) {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        throw fs::filesystem_error("cannot seek", path_, std::error_code(errno, std::generic_category()));
+    }
 }
 
 }  // namespace velmora

@@ -52,6 +52,10 @@ Sha256::Sha256() : state_(new State) {
     }
 }
 
+Sha256::Sha256(const Sha256& other) : state_(new State) {
+    BCryptDuplicateHash(other.state_->hash, &state_->hash, nullptr, 0, 0);
+}
+
 Sha256::~Sha256() {
     if (state_->hash) {
         BCryptDestroyHash(state_->hash);
@@ -111,6 +115,14 @@ std::size_t FileReader::read(char* buffer, std::size_t size) {
         done += got;
     }
     return done;
+}
+
+void FileReader::seek(std::uint64_t offset) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(static_cast<HANDLE>(handle_), distance, nullptr, FILE_BEGIN)) {
+        fail("cannot seek", path_);
+    }
 }
 
 }  // namespace velmora

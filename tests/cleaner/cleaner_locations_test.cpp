@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "browser_process.h"
+#include "cleaner_fixture.h"
+#include "common/path_text.h"
+#include "support/env_guard.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+using Paths = std::vector<fs::path>;
+
+std::vector<std::string> names_of(const std::vector<CleanupCategory>& categories) {
+    std::vector<std::string> names;
+    for (const auto& c : categories) {
+        names.push_back(c.name);
+    }
+    return names;
+}
+
+// The nine history files of each profile, profile by profile.
+Paths history_of(const Paths& profiles) {
+    Paths paths;
+    for (const auto& profile : profiles) {
+        for (const char* name :
+             {"History", "History-journal", "Visited Links", "Top Sites", "Top Sites-journal", "Shortcuts",
+              "Shortcuts-journal", "Network Action Predictor", "Network Action Predictor-journal"}) {
+            paths.push_back(profile / name);
+        }
+    }
+    return paths;
+}
+
+// The sub-folders of `folder` with these names, in the order the file system lists them.
+Paths listed_order(const fs::path& folder, const std::set<std::string>& names) {
+    Paths paths;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (names.count(entry.path().filename().string())) {
+            paths.push_back(entry.path());
+        }
+    }
+    return paths;
+}
+
+using CleanerLocations = test::CleanerTest;
+
+#ifndef _WIN32
+
+TEST_F(CleanerLocations, LinuxCategoriesInOrderEvenWithoutAnyBrowser) {
+    auto categories = cleaner.locations();
+    EXPECT_EQ(names_of(categories),
+              (std::vector<std::string>{"Chrome history", "Edge history", "Firefox history",
+                                        "Dokumen terbaru", "Sampah", "File sementara"}));
+    for (const auto& c : categories) {
+        ASSERT_FALSE(Cleaner::is_recycle_bin(c.locations)) << c.name;
+    }
+    EXPECT_EQ(*categories[0].locations, Paths{});
+    EXPECT_EQ(*categories[1].locations, Paths{});
+    EXPECT_EQ(*categories[2].locations, Paths{});
+    EXPECT_EQ(*categories[3].locations, Paths{share() / "recently-used.xbel"});
+    EXPECT_EQ(*categories[4].locations, Paths{share() / "Trash" / "files"});
+    EXPECT_EQ(*categories[5].locations, Paths{cache() / "velmora-temp"});
+}
+
+TEST_F(CleanerLocations, ConfigAndCacheFolderFromTheEnvironmentUnlessUnsetOrEmpty) {
+    struct Case {
+        std::optional<std::string> config, cache;
+        fs::path expected_config, expected_cache;
+    };
+    fs::path elsewhere = root_ / "elsewhere";
+    for (const Case& c : std::vector<Case>{
+             {std::nullopt, std::nullopt, config(), cache()},
+             {"", "", config(), cache()},
+             {(elsewhere / "cfg").string(), (elsewhere / "cch").string(), elsewhere / "cfg",
+              elsewhere / "cch"},
+         }) {
+        env_.clear();
+        if (c.config) {
+            env_["XDG_CONFIG_HOME"] = *c.config;
+        }
+        if (c.cache) {
+            env_["XDG_CACHE_HOME"] = *c.cache;
+        }
+        fs::create_directories(c.expected_config / "microsoft-edge" / "Default");
+        EXPECT_EQ(*category("Edge history").locations,
+                  history_of({c.expected_config / "microsoft-edge" / "Default"}));
+        EXPECT_EQ(*category("File sementara").locations, Paths{c.expected_cache / "velmora-temp"});
+        fs::remove_all(c.expected_config / "microsoft-edge");
+    }
+}
+
+TEST_F(CleanerLocations, ChromeHistoryHoldsChromeProfilesThenChromiumProfiles) {
+    fs::create_directories(config() / "google-chrome" / "Default");
+    fs::create_directories(config() / "google-chrome" / "Profile 1");
+    fs::create_directories(config() / "chromium" / "Default");
+    Paths chrome = listed_order(config() / "google-chrome", {"Default", "Profile 1"});
+    Paths expected = history_of(chrome);
+    Paths chromium = history_of({config() / "chromium" / "Default"});
+    expected.insert(expected.end(), chromium.begin(), chromium.end());
+    EXPECT_EQ(*category("Chrome history").locations, expected);
+}
+
+TEST_F(CleanerLocations, FirefoxHistoryIsEveryProfilesPlacesDatabase) {
+    fs::path profiles = home() / ".mozilla" / "firefox";
+    root_.write(profiles.lexically_relative(root_.path()) / "abc.default-release" / "places.sqlite", "db");
+    root_.write(profiles.lexically_relative(root_.path()) / ".hidden.profile" / "places.sqlite", "db");
+    root_.write(profiles.lexically_relative(root_.path()) / "no-history" / "prefs.js", "prefs");
+    root_.write(profiles.lexically_relative(root_.path()) / "profiles.ini", "[General]");
+    fs::create_directories(profiles / "folder-named" / "places.sqlite");  // not a file
+
+    Paths expected;
+    for (const auto& entry : fs::directory_iterator(profiles)) {
+        if (entry.path().filename() == "abc.default-release" ||
+            entry.path().filename() == ".hidden.profile") {
+            expected.push_back(entry.path() / "places.sqlite");
+        }
+    }
+    EXPECT_EQ(*category("Firefox history").locations, expected);
+    EXPECT_EQ(Cleaner::firefox_history_paths(root_ / "missing"), Paths{});
+}
+
+#endif  // !_WIN32
+
+#ifdef _WIN32
+
+fs::path upper(const fs::path& path) {
+    std::wstring text = path.native();
+    for (auto& c : text) {
+        c = static_cast<wchar_t>(std::towupper(c));
+    }
+    return text;
+}
+
+TEST_F(CleanerLocations, WindowsCategoriesInOrderWithTheRecycleBinMarker) {
+    fs::path local = root_ / "Local", roaming = root_ / "Roaming", windows = root_ / "Windows";
+    env_["LOCALAPPDATA"] = path_to_text(local);
+    env_["APPDATA"] = path_to_text(roaming);
+    env_["SystemRoot"] = path_to_text(windows);
+    env_["TEMP"] = path_to_text(local / "Temp");
+    fs::create_directories(local / "Google" / "Chrome" / "User Data" / "Default");
+    auto categories = cleaner.locations();
+    EXPECT_EQ(names_of(categories),
+              (std::vector<std::string>{"Chrome history", "Edge history", "Firefox history",
+                                        "Dokumen terbaru", "Recycle Bin", "File sementara"}));
+    EXPECT_EQ(*categories[0].locations, history_of({local / "Google" / "Chrome" / "User Data" / "Default"}));
+    EXPECT_EQ(*categories[3].locations, Paths{roaming / "Microsoft" / "Windows" / "Recent"});
+    EXPECT_TRUE(Cleaner::is_recycle_bin(categories[4].locations));
+    EXPECT_EQ(*categories[5].locations, (Paths{local / "Temp", windows / "Temp"}));
+}
+
+TEST_F(CleanerLocations, WindowsTemporaryFolderOnceWhenTempIsTheSystemFolderInAnotherCase) {
+    fs::path windows = root_ / "Windows";
+    env_["SystemRoot"] = path_to_text(windows);
+    env_["TEMP"] = path_to_text(upper(windows / "Temp"));
+    EXPECT_EQ(category("File sementara").locations->size(), 1u);
+    env_.erase("SystemRoot");
+    env_["TEMP"] = "c:/windows/temp";
+    EXPECT_EQ(*category("File sementara").locations, Paths{fs::path("c:/windows/temp")});
+}
+
+#endif  // _WIN32
+
+TEST_F(CleanerLocations, ChromiumProfilesAreTheProfileFoldersOnly) {
+    fs::path user_data = root_ / "User Data";
+    for (const char* name : {"Default", "Profile 2", "Guest Profile", "System Profile", "Profile", "Crashpad",
+                             "default", "Profile 10"}) {
+        fs::create_directories(user_data / name);
+    }
+    root_.write("User Data/Profile 3", "a file, not a folder");
+    root_.write("User Data/Local State", "{}");
+
+    Paths expected =
+        listed_order(user_data, {"Default", "Profile 2", "Guest Profile", "System Profile", "Profile 10"});
+    EXPECT_EQ(Cleaner::chromium_profiles(user_data), expected);
+    EXPECT_EQ(Cleaner::browser_history_paths(user_data), history_of(expected));
+    EXPECT_EQ(Cleaner::browser_history_paths(user_data).size(), 45u);
+    EXPECT_EQ(Cleaner::chromium_profiles(root_ / "no such folder"), Paths{});
+}
+
+#ifndef _WIN32
+TEST_F(CleanerLocations, AProfileReachedThroughALinkCounts) {
+    fs::path user_data = root_ / "User Data";
+    fs::create_directories(root_ / "real-profile");
+    fs::create_directories(user_data);
+    fs::create_directory_symlink(root_ / "real-profile", user_data / "Default");
+    EXPECT_EQ(Cleaner::chromium_profiles(user_data), Paths{user_data / "Default"});
+}
+#endif
+
+TEST(CleanerUniquePaths, LaterSpellingsOfOneFolderAreDropped) {
+    test::TempDir dir;
+    fs::path a = dir / "a";
+    fs::path b = dir / "b";
+    fs::path a_again = dir / "b" / ".." / "a";
+    fs::path a_slash = dir / "a" / "";
+    fs::path a_dot = dir / "." / "a";
+    EXPECT_EQ(Cleaner::unique_paths({a, b, a_again, a_slash, a_dot, b}), (Paths{a, b}));
+    EXPECT_EQ(Cleaner::unique_paths({a_again, a}), Paths{a_again}) << "the caller's first spelling is kept";
+    EXPECT_EQ(Cleaner::unique_paths({}), Paths{});
+
+    fs::path relative = fs::path("some") / "folder";
+    EXPECT_EQ(Cleaner::unique_paths({relative, fs::current_path() / "some" / "folder"}), Paths{relative});
+#ifdef _WIN32
+    EXPECT_EQ(Cleaner::unique_paths({fs::path(L"C:\\Windows\\Temp"), fs::path(L"c:/windows/TEMP")}),
+              Paths{fs::path(L"C:\\Windows\\Temp")});
+#else
+    EXPECT_EQ(Cleaner::unique_paths({dir / "Temp", dir / "temp"}), (Paths{dir / "Temp", dir / "temp"}))
+        << "Linux names differ by case";
+#endif
+}
+
+TEST(CleanerProtected, OnlyTheLastNameCountsAndOnlyWhole) {
+    struct Case {
+        fs::path path;
+        bool is_protected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Cookies", true},
+             {fs::path("any") / "folder" / "Cookies", true},
+             {fs::path("x") / "Login Data For Account-journal", true},
+             {"LOGINS.JSON", true},
+             {"key4.db", true},
+             {"Bookmarks.bak", true},
+             {"Secure Preferences", true},
+             {fs::path("Default") / "Preferences", true},
+             {"Web Data-journal", true},
+             {"cookies.sqlite-wal", false},
+             {"cookies.sqlite.bak", false},
+             {fs::path("Cookies") / "History", false},
+             {"History", false},
+             {"places.sqlite", false},
+             {"my cookies", false},
+         }) {
+        EXPECT_EQ(Cleaner::is_protected(c.path), c.is_protected) << c.path;
+    }
+    EXPECT_EQ(Cleaner::PROTECTED_FILES.size(), 20u);
+}
+
+#ifndef _WIN32
+
+class CleanerBrowserRunning : public test::CleanerTest {};
+
+TEST_F(CleanerBrowserRunning, AskedByTheBrowserKeyOfTheCategory) {
+    test::BrowserProcess firefox(root_ / "bin", "firefox");
+    EXPECT_TRUE(Cleaner::browser_running("Firefox history"));
+    EXPECT_TRUE(Cleaner::browser_running("Firefox")) << "a name without a blank is its own key";
+    EXPECT_FALSE(Cleaner::browser_running("File sementara"));
+    EXPECT_FALSE(Cleaner::browser_running("Firefox history extra")) << "the key is all but the last word";
+}
+
+TEST_F(CleanerBrowserRunning, ChromeIsAskedForAsChromeAlsoForChromium) {
+    test::BrowserProcess chrome(root_ / "bin", "chrome");
+    EXPECT_TRUE(Cleaner::browser_running("Chrome history"));
+}
+
+TEST_F(CleanerBrowserRunning, FalseWhenTheToolIsMissing) {
+    test::BrowserProcess firefox(root_ / "bin", "firefox");
+    fs::create_directories(root_ / "no-tools");
+    test::ScopedEnv no_tools("PATH", (root_ / "no-tools").string());
+    EXPECT_FALSE(Cleaner::browser_running("Firefox history"));
+}
+
+#endif  // !_WIN32
+
+}  // namespace
+}  // namespace velmora

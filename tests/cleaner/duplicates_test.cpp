@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cleaner/cleaner.h"
+#include "cleaner/duplicates.h"
+#include "support/event_sink.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+using Paths = std::vector<fs::path>;
+
+std::string random_bytes(std::size_t size, unsigned seed) {
+    std::mt19937_64 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes) {
+        b = static_cast<char>(random());
+    }
+    return bytes;
+}
+
+class Duplicates : public ::testing::Test {
+  protected:
+    fs::path write(const fs::path& relative, const std::string& content) const {
+        return dir_.write(relative, content);
+    }
+    Paths find(const fs::path& folder) {
+        test::EventSink sink;
+        Cleaner(sink.callback()).find_duplicates(folder);
+        auto events = sink.events();
+        EXPECT_EQ(events.size(), 1u);
+        auto done = sink.of<DuplicatesDoneEvent>();
+        return done.empty() ? Paths{} : done[0].duplicates;
+    }
+    Paths find() { return find(dir_.path()); }
+    test::TempDir dir_;
+};
+
+TEST_F(Duplicates, TheFirstPathInCharacterOrderIsKept) {
+    write("a/x.bin", "same content");
+    write("b/x.bin", "same content");
+    write("A.bin", "same content");
+    write("z/a.dat", "other");
+    write("z/B.dat", "other");
+    // A.bin sorts first on both systems: upper-case letters before lower-case ones on Linux, and
+    // "a.bin" before "a\\x.bin" without case on Windows.
+#ifdef _WIN32
+    EXPECT_EQ(find(), (Paths{dir_ / "a/x.bin", dir_ / "b/x.bin", dir_ / "z/B.dat"}));
+#else
+    EXPECT_EQ(find(), (Paths{dir_ / "a/x.bin", dir_ / "b/x.bin", dir_ / "z/a.dat"}));
+#endif
+}
+
+TEST_F(Duplicates, EmptyFilesAndFilesOfOnlyEqualSizeAreNeverReported) {
+    write("empty1", "");
+    write("empty2", "");
+    write("sub/empty3", "");
+    write("p", "abcd");
+    write("q", "abce");
+    EXPECT_EQ(find(), Paths{});
+}
+
+// Files of one size that differ somewhere: at the very start, where the first block ends, in
+// a later block, only in the last byte. Each is checked against an identical pair of the same shape.
+TEST_F(Duplicates, DifferencesAnywhereInTheFileAreFound) {
+    constexpr std::size_t MiB = 1 << 20;
+    struct Case {
+        std::size_t size;
+        std::size_t differs_at;
+    };
+    for (const Case& c : std::vector<Case>{{10, 0},
+                                           {4096, 4095},
+                                           {4097, 4096},
+                                           {5000, 4096},
+                                           {MiB + 4096, MiB + 4095},
+                                           {MiB + 4097, MiB + 4096},
+                                           {3 * MiB + 17, 3 * MiB + 16},
+                                           {3 * MiB + 17, 2 * MiB + 12345}}) {
+        test::TempDir dir;
+        std::string base = random_bytes(c.size, static_cast<unsigned>(c.size));
+        std::string other = base;
+        other[c.differs_at] = static_cast<char>(other[c.differs_at] ^ 0x5a);
+        dir.write("1-base", base);
+        dir.write("2-other", other);
+        dir.write("3-base-copy", base);
+        dir.write("4-other-copy", other);
+        dir.write("5-alone", [&] {
+            std::string alone = base;
+            alone[c.size / 2] = static_cast<char>(alone[c.size / 2] ^ 0x11);
+            return alone;
+        }());
+        std::vector<std::vector<fs::path>> expected{{dir / "1-base", dir / "3-base-copy"},
+                                                    {dir / "2-other", dir / "4-other-copy"}};
+        for (unsigned threads : {1u, 2u}) {
+            EXPECT_EQ(duplicate_groups(dir.path(), threads), expected)
+                << "size " << c.size << ", differing at " << c.differs_at << ", threads " << threads;
+        }
+        EXPECT_EQ(find(dir.path()), (Paths{dir / "3-base-copy", dir / "4-other-copy"}));
+    }
+}
+
+#ifndef _WIN32  // links need extra rights on Windows
+TEST_F(Duplicates, ALinkBesideItsTargetIsNoCopyAndLinkedFoldersAreNotEntered) {
+    write("file.bin", "content");
+    fs::create_symlink(dir_ / "file.bin", dir_ / "link.bin");
+    test::TempDir elsewhere;
+    elsewhere.write("one", "twin");
+    elsewhere.write("two", "twin");
+    fs::create_directory_symlink(elsewhere.path(), dir_ / "folder-link");
+    EXPECT_EQ(find(), Paths{});
+}
+#endif
+
+TEST_F(Duplicates, OrderedBySizeGroupAsFirstMetThenByDigestGroupThenPath) {
+    // The walk lists a folder's files before its sub-folders, so size 5 is met first.
+    write("x2", "five!");
+    write("x1", "five!");
+    write("sub/z", "seven!!");
+    write("sub/W", "SEVEN!!");
+    write("sub/y", "seven!!");
+    write("sub/V", "SEVEN!!");
+    write("sub/deeper/u", "five!");
+    // sub/deeper/u sorts before x1 and stays; the digest group of V and W comes first because V
+    // sorts before y.
+    EXPECT_EQ(find(), (Paths{dir_ / "x1", dir_ / "x2", dir_ / "sub/W", dir_ / "sub/z"}));
+}
+
+TEST_F(Duplicates, AMissingFolderOrNoDuplicatesGivesAnEmptyList) {
+    EXPECT_EQ(find(dir_ / "missing"), Paths{});
+    write("a", "1");
+    write("b", "22");
+    EXPECT_EQ(find(), Paths{});
+}
+
+TEST_F(Duplicates, ManyDifferentFilesAfterOneCommonStartStillPairUp) {
+    // Twelve files share their start and then go ten different ways: more ways than are told
+    // apart side by side, so some files are hashed on alone and must still find their copy.
+    const std::string start = random_bytes(4096, 1);
+    const std::string tail = random_bytes(10, 2);
+    std::vector<fs::path> files;
+    for (int way : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 0}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02zu", files.size());
+        files.push_back(write(name, start + random_bytes(1 << 20, 100 + way) + tail));
+    }
+    for (unsigned threads : {1u, 2u}) {
+        EXPECT_EQ(duplicate_groups(dir_.path(), threads),
+                  (std::vector<std::vector<fs::path>>{{files[0], files[11]}, {files[9], files[10]}}));
+    }
+}
+
+TEST_F(Duplicates, ManyFilesOfOneSizeBeyondTheOpenFileLimit) {
+    // More files than are kept open at once, sharing their first block and more, in two sets.
+    constexpr std::size_t size = (1 << 20) + 100;
+    std::string first = random_bytes(size, 7);
+    std::string second = first;
+    second[size - 1] = static_cast<char>(second[size - 1] ^ 1);
+    std::vector<fs::path> first_set, second_set;
+    for (int i = 0; i < 70; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d", i);
+        (i % 2 ? second_set : first_set).push_back(write(name, i % 2 ? second : first));
+    }
+    EXPECT_EQ(duplicate_groups(dir_.path()), (std::vector<std::vector<fs::path>>{first_set, second_set}));
+}
+
+#ifndef _WIN32
+TEST_F(Duplicates, AnUnreadableFileIsLeftOut) {
+    write("a", "same");
+    write("b", "same");
+    write("c", "same");
+    write("closed/d", "same");
+    test::give_to_unprivileged(dir_.path());
+    fs::permissions(dir_ / "a", fs::perms::none);
+    fs::permissions(dir_ / "closed", fs::perms::none);
+    int status = test::run_in_child([&] {
+        Paths found = find();
+        return found == Paths{dir_ / "c"} ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "a cannot be read, closed/ cannot be listed: b stays, c is its copy";
+}
+#endif
+
+}  // namespace
+}  // namespace velmora
