@@ -1,11 +1,10 @@
 // Firefox keeps history and bookmarks in one database, places.sqlite: the history is deleted from
 // inside it, so that bookmarked places survive.
 
-#include <sqlite3.h>
-
 #include <stdexcept>
 
 #include "cleaner/cleaner.h"
+#include "cleaner/sqlite_api.h"
 #include "common/path_text.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,9 @@
 #include "cleaner/duplicates.h"
 #include "support/event_sink.h"
 #include "support/temp_dir.h"
+#ifndef _WIN32
 #include "support/unprivileged.h"
+#endif
 
 namespace fs = std::filesystem;
 
