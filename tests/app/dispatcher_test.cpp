@@ -166,9 +166,13 @@ TEST_F(DispatcherTest, RansomAlertWarnsOffersAndRearms) {
     auto locked = root_.write("docs/report.docx.locked", "x");
     VelmoraSecure& w = window();
     w.ransom_monitor = fake_monitor<RansomwareMonitor>();
-    w.events->put(RansomAlertEvent{{locked}, 14, 7, w.ransom_monitor});
+    auto alerted = w.ransom_monitor;
+    w.events->put(RansomAlertEvent{{locked}, 14, 7, alerted});
     w.drain();
-    EXPECT_EQ(w.ransom_monitor, nullptr);
+    // The alerted shield is released and a new one armed, the ransomware switch being on.
+    ASSERT_NE(w.ransom_monitor, nullptr);
+    EXPECT_NE(w.ransom_monitor, alerted);
+    EXPECT_TRUE(w.ransom_monitor->running());
     auto warnings = script->of("warning");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].title, QStringLiteral("Ransomware protection"));
