@@ -157,9 +157,11 @@ TEST_F(DispatcherTest, UsbDriveWhenIdleOffersAScanOfIt) {
         QStringLiteral("USB drive detected: %1\n\nScan it for threats now?").arg(qpath(root_ / "stick")));
     EXPECT_EQ(w.active_nav, QStringLiteral("Dashboard"));
     EXPECT_FALSE(w.page_shown());
-    EXPECT_TRUE(w.scan_running());
+    // A scan of one file may already have ended within the same pass.
+    EXPECT_EQ(w.scan_target, fs::canonical(root_ / "stick"));
     ASSERT_TRUE(qt_wait_until([&] { return !w.scan_running(); }));
     EXPECT_EQ(w.activity->rowCount(), 1);
+    ASSERT_EQ(load_report_history().scans.size(), 1u);
 }
 
 TEST_F(DispatcherTest, RansomAlertWarnsOffersAndRearms) {

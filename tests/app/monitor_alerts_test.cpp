@@ -269,7 +269,7 @@ TEST_F(MonitorAlertTest, UsbDrivePluggedInIsOfferedForAScanThatRuns) {
     EXPECT_FALSE(w.page_shown());
     ASSERT_TRUE(qt_wait_until([&] { return !load_report_history().scans.empty(); }));
     auto history = load_report_history();
-    EXPECT_EQ(history.scans.back().target, path_to_text(root_ / "stick"));
+    EXPECT_EQ(history.scans.back().target, path_to_text(fs::canonical(root_ / "stick")));
     EXPECT_EQ(history.scans.back().files, 1);
     ASSERT_GE(history.events.size(), 1u);
     EXPECT_EQ(history.events[0].kind, "USB");
