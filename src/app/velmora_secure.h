@@ -43,6 +43,7 @@ class ContentScrollArea;
 class EventQueue;
 class Scanner;
 class Cleaner;
+struct ProtectionMonitorOptions;
 
 // One classified file of the current or last scan.
 struct ScanResult {
@@ -132,6 +133,10 @@ class VelmoraSecure : public QMainWindow {
     // ---- settings and protection applied at start-up
     void apply_general_preferences();
     void apply_protection(bool save = false);
+    // Command of the Protect page's check box of `key`.
+    void _toggle_protection(const std::string& key);
+    // What the monitors started by apply_protection watch; set before a window is built.
+    static ProtectionMonitorOptions& monitor_options();
 
     // ---- language
     void change_language();
@@ -155,6 +160,8 @@ class VelmoraSecure : public QMainWindow {
     QString language;
     std::map<std::string, bool> protection;
     std::map<std::string, QPointer<QCheckBox>> protection_vars;
+    std::map<std::string, QPointer<QLabel>> protect_state_labels;
+    QPointer<QLabel> quarantine_count_label;
     std::shared_ptr<RealtimeMonitor> realtime_monitor;
     std::shared_ptr<UsbMonitor> usb_monitor;
     std::vector<NavItem> nav_items;

@@ -157,18 +157,24 @@ TEST_F(DispatcherTest, UsbDriveWhenIdleOffersAScanOfIt) {
         QStringLiteral("USB drive detected: %1\n\nScan it for threats now?").arg(qpath(root_ / "stick")));
     EXPECT_EQ(w.active_nav, QStringLiteral("Dashboard"));
     EXPECT_FALSE(w.page_shown());
-    EXPECT_TRUE(w.scan_running());
+    // A scan of one file may already have ended within the same pass.
+    EXPECT_EQ(w.scan_target, fs::canonical(root_ / "stick"));
     ASSERT_TRUE(qt_wait_until([&] { return !w.scan_running(); }));
     EXPECT_EQ(w.activity->rowCount(), 1);
+    ASSERT_EQ(load_report_history().scans.size(), 1u);
 }
 
 TEST_F(DispatcherTest, RansomAlertWarnsOffersAndRearms) {
     auto locked = root_.write("docs/report.docx.locked", "x");
     VelmoraSecure& w = window();
     w.ransom_monitor = fake_monitor<RansomwareMonitor>();
-    w.events->put(RansomAlertEvent{{locked}, 14, 7, w.ransom_monitor});
+    auto alerted = w.ransom_monitor;
+    w.events->put(RansomAlertEvent{{locked}, 14, 7, alerted});
     w.drain();
-    EXPECT_EQ(w.ransom_monitor, nullptr);
+    // The alerted shield is released and a new one armed, the ransomware switch being on.
+    ASSERT_NE(w.ransom_monitor, nullptr);
+    EXPECT_NE(w.ransom_monitor, alerted);
+    EXPECT_TRUE(w.ransom_monitor->running());
     auto warnings = script->of("warning");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].title, QStringLiteral("Ransomware protection"));

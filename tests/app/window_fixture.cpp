@@ -29,13 +29,52 @@ void qt_process_for(std::chrono::milliseconds duration) {
     }
 }
 
-WindowTest::WindowTest() = default;
+std::shared_ptr<MonitorThread> monitor_of(const VelmoraSecure& window, const std::string& layer) {
+    if (layer == "realtime") {
+        return window.realtime_monitor;
+    }
+    if (layer == "usb") {
+        return window.usb_monitor;
+    }
+    return window.ransom_monitor;
+}
+
+ProtectionMonitorOptions watching_nothing() {
+    ProtectionMonitorOptions options;
+    options.realtime.folders = std::vector<std::filesystem::path>{};
+    options.ransomware.folders = std::vector<std::filesystem::path>{};
+    options.usb.list_drives = [] { return DriveSet{}; };
+    return options;
+}
+
+WindowTest::WindowTest() {
+    VelmoraSecure::monitor_options() = watching_nothing();
+}
 
 WindowTest::~WindowTest() {
-    if (window_) {
-        delete window_.data();
-    }
+    close_window();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VelmoraSecure::monitor_options() = {};
+}
+
+void WindowTest::close_window() {
+    if (!window_) {
+        return;
+    }
+    // The program ends with its window; here the next test goes on in the same process.
+    for (MonitorThread* monitor : std::initializer_list<MonitorThread*>{
+             window_->realtime_monitor.get(), window_->usb_monitor.get(), window_->ransom_monitor.get()}) {
+        if (monitor != nullptr) {
+            monitor->stop();
+        }
+    }
+    delete window_.data();
+}
+
+VelmoraSecure& WindowTest::restart_window() {
+    close_window();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return open_window();
 }
 
 VelmoraSecure& WindowTest::open_window() {

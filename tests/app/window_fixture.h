@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/protection_monitors.h"
 #include "app/velmora_secure.h"
 #include "scripted_dialogs.h"
 #include "support/data_dir_fixture.h"
@@ -19,21 +20,32 @@ bool qt_wait_until(const std::function<bool()>& condition,
 // Runs the event loop for `duration` (to see that something does NOT happen).
 void qt_process_for(std::chrono::milliseconds duration);
 
-// A stand-in identity for a monitor kind: never dereferenced, only compared.
+// A stand-in identity for a monitor kind: a real monitor that is never started, so that the window
+// may stop it like any other.
 template <typename T>
 std::shared_ptr<T> fake_monitor() {
-    auto owner = std::make_shared<int>(0);
-    return std::shared_ptr<T>(owner, reinterpret_cast<T*>(owner.get()));
+    return T::create(discard_events());
 }
 
+// The window's monitor of a protection layer ("realtime", "usb", "ransomware"), or null.
+std::shared_ptr<MonitorThread> monitor_of(const VelmoraSecure& window, const std::string& layer);
+
+// Monitor options that watch nothing: no folder and no drive.
+ProtectionMonitorOptions watching_nothing();
+
+// The window's monitors watch nothing of the machine unless a test sets
+// VelmoraSecure::monitor_options() before it opens the window; closing the window stops them.
 class WindowTest : public DataDirTest {
   protected:
     WindowTest();
+    void close_window();
     ~WindowTest() override;
 
     // Builds the window (tests that prepare stored files first call it themselves).
     VelmoraSecure& open_window();
     VelmoraSecure& window() { return open_window(); }
+    // Closes the window (its monitors stopped) and builds a new one on the same data folder.
+    VelmoraSecure& restart_window();
 
     // Runs a scan of `target` from the dashboard and waits for its end.
     void scan_and_wait(const std::filesystem::path& target);

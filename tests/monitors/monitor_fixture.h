@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "monitors/monitor_thread.h"
-#include "poll_stepper.h"
 #include "support/data_dir_fixture.h"
 #include "support/event_sink.h"
+#include "support/poll_stepper.h"
 #include "support/wait.h"
 
 namespace velmora::test {
