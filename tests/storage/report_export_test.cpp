@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process.h"
+#include "support/scan_entry.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -43,21 +44,6 @@ TEST(CsvCell, QuotesAndDisarmsFormulas) {
 TEST(CsvCell, RowsAreJoinedByCommasAndEndWithCrLf) {
     EXPECT_EQ(csv_row({"a", "\"b,c\"", "3"}), "a,\"b,c\",3\r\n");
     EXPECT_EQ(csv_row({}), "\r\n");
-}
-
-ScanEntry scan(std::string date, std::string target, std::int64_t files, std::string result,
-               std::vector<FlaggedItem> flagged = {}) {
-    ScanEntry s;
-    s.date = std::move(date);
-    s.target = std::move(target);
-    s.files = files;
-    for (const auto& item : flagged) {
-        (item.status == "THREAT" ? s.threats : s.reviews) += 1;
-    }
-    s.result = std::move(result);
-    s.duration = files / 10;
-    s.flagged = std::move(flagged);
-    return s;
 }
 
 // Rows as expected back from the parser; an empty row is an empty list.
@@ -98,11 +84,14 @@ class CsvReadBack : public ::testing::Test {
 
 TEST_F(CsvReadBack, SectionsInOrderNewestFirst) {
     ReportHistory history;
-    history.scans.push_back(scan("2025-01-30 10:00:00", "/home/u/Unduhan, lama", 120, "Completed",
-                                 {{"/home/u/Unduhan, lama/résumé.pdf.exe", "THREAT", std::string(64, 'a')},
-                                  {"/home/u/Unduhan, lama/setup.exe", "REVIEW", ""}}));
-    history.scans.push_back(scan("2025-01-31 14:05:09", "/media/usb", 7, "Stopped",
-                                 {{"/media/usb/\"quoted\".exe", "THREAT", std::string(64, 'b')}}));
+    history.scans.push_back(
+        test::scan_entry("2025-01-30 10:00:00", "/home/u/Unduhan, lama", 120, "Completed",
+                         {{"/home/u/Unduhan, lama/résumé.pdf.exe", "THREAT", std::string(64, 'a')},
+                          {"/home/u/Unduhan, lama/setup.exe", "REVIEW", ""}},
+                         12));
+    history.scans.push_back(test::scan_entry("2025-01-31 14:05:09", "/media/usb", 7, "Stopped",
+                                             {{"/media/usb/\"quoted\".exe", "THREAT", std::string(64, 'b')}},
+                                             0));
     history.events.push_back(
         {"2025-01-31 14:06:00", EVENT_QUARANTINE, "/media/usb/x dipindahkan ke karantina"});
     history.events.push_back({"2025-01-31 15:00:00", EVENT_RESTORE, "Dipulihkan: /home/u/x\ndua baris"});
@@ -154,8 +143,9 @@ TEST_F(CsvReadBack, OnlyEventsStillWritesEverySection) {
 
 TEST_F(CsvReadBack, HostileNamesArriveAsTextWithTheirApostrophe) {
     ReportHistory history;
-    history.scans.push_back(scan("2025-01-31 14:05:09", "=cmd|' /C calc'!A0", 1, "Completed",
-                                 {{"+evil.exe", "THREAT", ""}, {"@SUM(1+1)*cmd.exe", "REVIEW", ""}}));
+    history.scans.push_back(
+        test::scan_entry("2025-01-31 14:05:09", "=cmd|' /C calc'!A0", 1, "Completed",
+                         {{"+evil.exe", "THREAT", ""}, {"@SUM(1+1)*cmd.exe", "REVIEW", ""}}));
     history.events.push_back({"2025-01-31 14:06:00", "-2+3", "\r=1+1,\"x\""});
     Rows rows = read_back(report_csv(history, GENERATED));
     ASSERT_EQ(rows.size(), 14u);
