@@ -29,7 +29,11 @@ void qt_process_for(std::chrono::milliseconds duration) {
     }
 }
 
-WindowTest::WindowTest() = default;
+WindowTest::WindowTest() {
+#ifndef _WIN32
+    tools.add("freshclam", "echo 'ERROR: no database mirror in window tests' >&2\nexit 1");
+#endif
+}
 
 WindowTest::~WindowTest() {
     if (window_) {
