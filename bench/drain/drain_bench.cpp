@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     {
         velmora::VelmoraSecure window;
         window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.database_check->stop();  // a slow run must not start freshclam 5 s in
         window.show();
         QApplication::processEvents();
         for (int i = 0; i < count; ++i) {

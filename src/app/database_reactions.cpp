@@ -1,9 +1,41 @@
-// Reaction to the end of a virus database update, made by the database update code.
+// Reaction to the end of a virus database update: the status text, the settings page's values and,
+// for an update the user asked for, a dialog; a silent failure only goes to the log.
 
+#include <QLabel>
+
+#include "app/qt_text.h"
 #include "app/velmora_secure.h"
+#include "common/count_text.h"
+#include "scan/database_info.h"
+#include "storage/activity_log.h"
 
 namespace velmora {
 
-void VelmoraSecure::on_event(const DatabaseDoneEvent&) {}
+void VelmoraSecure::on_event(const DatabaseDoneEvent& event) {
+    const bool silent = db_silent;
+    db_updating = false;
+    db_silent = false;
+    const DatabaseInfo info = database_info();
+    if (db_updated_var) {
+        db_updated_var->setText(qtext(info.updated));
+    }
+    if (db_count_var) {
+        db_count_var->setText(qtext(format_count(info.count)));
+    }
+    const QString title = QStringLiteral("Virus database");
+    if (event.status == 0) {
+        set_status(QStringLiteral("●  Virus database up to date"));
+        if (!silent) {
+            dialogs().show_info(this, title, QStringLiteral("Database virus berhasil diperbarui."));
+        }
+        return;
+    }
+    set_status(QStringLiteral("Database update failed"));
+    if (silent) {
+        log_info("Automatic database update failed: " + event.message);
+    } else {
+        dialogs().show_error(this, title, qtext(event.message).right(800));
+    }
+}
 
 }  // namespace velmora

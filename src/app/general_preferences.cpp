@@ -1,8 +1,9 @@
-// The stored general preferences applied at start-up.
+// The stored general preferences applied at start-up, with the start-at-sign-in rule.
 
 #include "app/velmora_secure.h"
 #include "scan/scanner.h"
 #include "storage/activity_log.h"
+#include "storage/autostart.h"
 #include "storage/json_file.h"
 #include "storage/preferences.h"
 
@@ -12,7 +13,10 @@ void VelmoraSecure::apply_general_preferences() {
     Json preferences = load_preferences();
     Scanner::heuristics = json_bool(preferences, "heuristics", true);
     apply_activity_log(json_bool(preferences, "activity_log", true));
-    // The first-run rule for start at sign-in belongs here, skipped in self-test mode.
+    // Only the installed program registers itself, never a development build or the self-test: the
+    // first run turns autostart on, later runs refresh a registration that is on.
+    const bool installed = installed_program ? installed_program() : runs_as_installed_program();
+    apply_autostart_rule(installed && !self_test_mode);
     change_language();
 }
 

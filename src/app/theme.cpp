@@ -135,6 +135,18 @@ QFrame[role="stat_box"] QLabel { background: #d3e3f6; }
 QLabel[role="stat_caption"] { font: bold 8pt "Segoe UI"; color: @muted; }
 QLabel[role="stat_value"] { font: bold 14pt "Segoe UI"; color: @blue; }
 
+/* Reports page. */
+QLabel[role="summary"] { font: 10pt "Segoe UI"; color: @muted; background: @bg; }
+QLabel[role="report_figure_value"] { font: bold 22pt "Segoe UI"; }
+QLabel[role="panel_title"] { font: bold 13pt "Segoe UI"; color: @ink; }
+
+/* Settings page. */
+QLabel[role="note"] { font: 9pt "Segoe UI"; color: @muted; }
+QLabel[role="db_value"] { font: bold 13pt "Segoe UI"; color: @blue; }
+QPushButton[variant="Link"] { background: #e6f0fc; color: @blue; font: 9pt "Segoe UI"; text-decoration: underline;
+                              padding: 0; border: 0; text-align: left; }
+QPushButton[variant="Link"]:hover, QPushButton[variant="Link"]:pressed { background: #e6f0fc; color: @ink; }
+
 /* Navigation rail. */
 QFrame#rail { background: @nav; }
 QFrame#rail QLabel { background: @nav; }

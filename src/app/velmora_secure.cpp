@@ -64,8 +64,12 @@ VelmoraSecure::VelmoraSecure(std::unique_ptr<Dialogs> dialogs)
     drain_timer_->setSingleShot(true);
     connect(drain_timer_, &QTimer::timeout, this, &VelmoraSecure::drain);
     drain_timer_->start(100);
-    // The automatic database check (after 5 s, then hourly) and the VPN status probe (after 1.5 s)
-    // are scheduled here by the virus-database and VPN code.
+    // The automatic database check: after 5 s, then hourly (auto_update_database re-arms it).
+    database_check = new QTimer(this);
+    database_check->setSingleShot(true);
+    connect(database_check, &QTimer::timeout, this, &VelmoraSecure::auto_update_database);
+    database_check->start(5000);
+    // The VPN status probe (after 1.5 s) is scheduled here by the VPN code.
 }
 
 VelmoraSecure::~VelmoraSecure() = default;

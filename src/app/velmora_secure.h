@@ -5,7 +5,9 @@
 // The members are implemented by concern: velmora_secure.cpp (start-up, placement, closing),
 // content_area.cpp (scrolling content and the page protocol), nav_rail.cpp, dashboard.cpp,
 // scan_control.cpp, dispatcher.cpp with the *_reactions.cpp files, quarantine_dialogs.cpp,
-// translation.cpp, exit_dialog.cpp, and one *_page.cpp file per page.
+// translation.cpp, exit_dialog.cpp, virus_database.cpp (the update and its schedule),
+// uninstall_app.cpp, and one *_page.cpp file per page (report_page.cpp also holds the export and
+// the clearing of the history; settings_page.cpp the preference commands and the log opener).
 
 #include <QImage>
 #include <QMainWindow>
@@ -14,6 +16,7 @@
 #include <QString>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -138,6 +141,23 @@ class VelmoraSecure : public QMainWindow {
     // What the monitors started by apply_protection watch; set before a window is built.
     static ProtectionMonitorOptions& monitor_options();
 
+    // ---- reports page
+    void quarantine_from_report();
+    void export_report();
+    void clear_report_history();
+
+    // ---- settings page, virus database and uninstall
+    void set_general_preference(const std::string& key, bool value);
+    void open_log_file();
+    void _toggle_realtime_from_settings();
+    void update_virus_database(bool silent = false);
+    void auto_update_database();
+    void uninstall_app();
+
+    // Whether this copy is the installed program; when empty, runs_as_installed_program() of
+    // storage/autostart.h decides. Tests stand in for an installation here.
+    static inline std::function<bool()> installed_program;
+
     // ---- language
     void change_language();
     void translate_visible_widgets(bool english, QWidget* root = nullptr);
@@ -170,6 +190,7 @@ class VelmoraSecure : public QMainWindow {
     bool db_updating = false;
     bool db_silent = false;
     std::vector<std::string> cleaner_errors;
+    std::vector<FlaggedItem> report_flagged;  // the flagged table's items, row by row
 
     std::optional<std::chrono::steady_clock::time_point> scan_started;
     QString status;
@@ -196,6 +217,18 @@ class VelmoraSecure : public QMainWindow {
     ActivityModel* activity = nullptr;
 
     QPointer<QWidget> exit_dialog;
+
+    // The reports page's flagged table, while it exists.
+    QPointer<QTableView> report_flagged_view;
+    // The settings page's check boxes and database values, while they exist.
+    QPointer<QCheckBox> realtime_setting_var;
+    QPointer<QCheckBox> heuristics_var;
+    QPointer<QCheckBox> activity_log_var;
+    QPointer<QCheckBox> autostart_var;
+    QPointer<QLabel> db_updated_var;
+    QPointer<QLabel> db_count_var;
+    // The automatic database check: first 5 s after start, then every hour.
+    QTimer* database_check = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -49,6 +49,9 @@ ProtectionMonitorOptions watching_nothing() {
 
 WindowTest::WindowTest() {
     VelmoraSecure::monitor_options() = watching_nothing();
+#ifndef _WIN32
+    tools.add("freshclam", "echo 'ERROR: no database mirror in window tests' >&2\nexit 1");
+#endif
 }
 
 WindowTest::~WindowTest() {

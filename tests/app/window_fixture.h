@@ -10,6 +10,9 @@
 #include "app/velmora_secure.h"
 #include "scripted_dialogs.h"
 #include "support/data_dir_fixture.h"
+#ifndef _WIN32
+#include "support/stand_in.h"
+#endif
 
 namespace velmora::test {
 
@@ -52,6 +55,12 @@ class WindowTest : public DataDirTest {
 
     // Writes signatures.json so that the given files are known threats.
     void mark_as_threats(const std::vector<std::filesystem::path>& files);
+
+    // First on the search path. A window checks the virus database 5 s after it starts; its freshclam
+    // here fails at once, so no test ever reaches a real mirror. Tests replace it as they need.
+#ifndef _WIN32
+    StandInPath tools{root_ / "tools"};
+#endif
 
     std::shared_ptr<DialogScript> script = std::make_shared<DialogScript>();
     QPointer<VelmoraSecure> window_;
