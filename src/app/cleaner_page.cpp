@@ -1,13 +1,260 @@
-// The cleaner page: cleanup categories with their sizes, cleaning, duplicate files.
+// The cleaner page: the cleanup categories with their sizes, cleaning the ticked ones, and the
+// duplicate finder. Inspections, cleaning passes and searches run on worker threads and come back
+// as events (cleaner_reactions.cpp); moving duplicates to the Recycle Bin runs here, on the UI thread.
 
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <thread>
+
+#include "app/event_queue.h"
+#include "app/qt_text.h"
+#include "app/theme.h"
 #include "app/velmora_secure.h"
+#include "cleaner/cleaner.h"
+#include "storage/activity_log.h"
+#include "storage/json_file.h"
+
+namespace fs = std::filesystem;
 
 namespace velmora {
+namespace {
+
+constexpr int LIST_LINES = 5;
+const QString CONFIRM_TITLE = QStringLiteral("Confirm cleanup");
+
+QLabel* role_label(const QString& text, const char* role, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    set_role(label, role);
+    return label;
+}
+
+QPushButton* page_button(const QString& text, const char* name, const char* variant, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    if (variant != nullptr) {
+        set_variant(button, variant);
+    }
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A card stretched across the page, with the column its contents go into (24 pixels from its sides).
+QFrame* card(QWidget* parent, const char* name, QVBoxLayout*& inside) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    set_role(frame, "card");
+    inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(24, 0, 24, 0);
+    inside->setSpacing(0);
+    return frame;
+}
+
+}  // namespace
 
 void VelmoraSecure::show_cleaner() {
     _begin_page();
-    // The page's widgets are built into page_layout here.
+    clean_items.clear();
+
+    auto* body = new QWidget(page);
+    body->setObjectName(QStringLiteral("cleaner_page"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 32, 0, 0);
+    column->setSpacing(0);
+    page_layout->addWidget(body);
+    page_layout->addStretch(1);
+
+    auto* title = role_label(QStringLiteral("Cleaner"), "page_title", body);
+    title->setContentsMargins(38, 0, 0, 0);
+    column->addWidget(title);
+    column->addSpacing(8);
+    auto* subtitle = role_label(QStringLiteral("Bersihkan riwayat browser, dokumen terbaru, dan sampah. "
+                                               "Password, cookie, dan bookmark browser tetap aman."),
+                                "subtitle", body);
+    subtitle->setContentsMargins(38, 0, 0, 0);
+    column->addWidget(subtitle);
+
+    // The categories: their check boxes arrive with the inspection's events.
+    QVBoxLayout* categories = nullptr;
+    QFrame* categories_card = card(body, "clean_card", categories);
+    categories->addSpacing(20);
+    categories->addWidget(role_label(QStringLiteral("Kategori pembersihan"), "card_title", categories_card));
+    categories->addSpacing(8);
+    clean_status = role_label(QStringLiteral("Memeriksa ukuran data…"), "description", categories_card);
+    clean_status->setObjectName(QStringLiteral("clean_status"));
+    categories->addWidget(clean_status);
+    categories->addSpacing(12);
+    auto* list = new QWidget(categories_card);
+    list->setObjectName(QStringLiteral("clean_list"));
+    list->setAttribute(Qt::WA_StyledBackground);
+    list->setStyleSheet(QStringLiteral("QWidget#clean_list { background: #e6f0fc; }"));
+    auto* boxes = new QVBoxLayout(list);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->setSpacing(1);
+    clean_list = list;
+    categories->addWidget(list);
+    categories->addSpacing(12 + 8);
+    auto* clean_buttons = new QHBoxLayout();
+    clean_buttons->setSpacing(8);
+    auto* again = page_button(QStringLiteral("↻  Periksa ulang"), "inspect_again", nullptr, categories_card);
+    connect(again, &QPushButton::clicked, this, [this] { inspect_cleaner(); });
+    clean_buttons->addWidget(again);
+    auto* clean =
+        page_button(QStringLiteral("Bersihkan yang dipilih"), "clean_selected", "Primary", categories_card);
+    connect(clean, &QPushButton::clicked, this, [this] { clean_selected(); });
+    clean_buttons->addWidget(clean);
+    clean_buttons->addStretch(1);
+    categories->addLayout(clean_buttons);
+    categories->addSpacing(22);
+    auto* categories_row = new QHBoxLayout();
+    categories_row->setContentsMargins(38, 24, 38, 24);
+    categories_row->addWidget(categories_card);
+    column->addLayout(categories_row);
+
+    inspect_cleaner();
+
+    // Duplicate files: the list box starts empty, also when an earlier result is still kept.
+    QVBoxLayout* duplicates = nullptr;
+    QFrame* duplicates_card = card(body, "duplicates_card", duplicates);
+    duplicates->addSpacing(16);
+    duplicates->addWidget(role_label(QStringLiteral("Duplicate files"), "card_title", duplicates_card));
+    duplicates->addSpacing(4);
+    duplicates_status = role_label(QStringLiteral("Find identical files by SHA-256 before removing them."),
+                                   "note", duplicates_card);
+    duplicates_status->setObjectName(QStringLiteral("duplicates_status"));
+    duplicates->addWidget(duplicates_status);
+    duplicates->addSpacing(10);
+    auto* listing = new QListWidget(duplicates_card);
+    listing->setObjectName(QStringLiteral("duplicate_list"));
+    listing->setFrameShape(QFrame::NoFrame);
+    listing->setFocusPolicy(Qt::NoFocus);
+    listing->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    listing->setFixedHeight(LIST_LINES * QFontMetrics(ui_font(9)).lineSpacing() + 6);
+    duplicate_list = listing;
+    duplicates->addWidget(listing);
+    duplicates->addSpacing(12);
+    auto* duplicate_buttons = new QHBoxLayout();
+    duplicate_buttons->setSpacing(8);
+    auto* search =
+        page_button(QStringLiteral("Find duplicates"), "find_duplicates", nullptr, duplicates_card);
+    connect(search, &QPushButton::clicked, this, [this] { find_duplicates(); });
+    duplicate_buttons->addWidget(search);
+    auto* move = page_button(QStringLiteral("Move duplicates to Recycle Bin"), "delete_duplicates", "Danger",
+                             duplicates_card);
+    connect(move, &QPushButton::clicked, this, [this] { delete_duplicates(); });
+    duplicate_buttons->addWidget(move);
+    duplicate_buttons->addStretch(1);
+    duplicates->addLayout(duplicate_buttons);
+    duplicates->addSpacing(16);
+    auto* duplicates_row = new QHBoxLayout();
+    duplicates_row->setContentsMargins(38, 0, 38, 24);
+    duplicates_row->addWidget(duplicates_card);
+    column->addLayout(duplicates_row);
+
     _schedule_translation();
+}
+
+void VelmoraSecure::inspect_cleaner() {
+    // One pass at a time; and without the page nobody would see the result (a cleaning pass that
+    // ends after the page was left measures again only when the page is opened again).
+    if (cleaner || !clean_list) {
+        return;
+    }
+    for (QCheckBox* box : clean_list->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
+        delete box;
+    }
+    clean_items.clear();
+    cleaner = std::make_shared<Cleaner>(queue_report(events));
+    std::thread([running = cleaner] { running->inspect(); }).detach();
+}
+
+void VelmoraSecure::clean_selected() {
+    std::set<std::string> selected;
+    for (const auto& [name, box] : clean_items) {
+        if (box && box->isChecked()) {
+            selected.insert(name);
+        }
+    }
+    if (selected.empty()) {
+        if (clean_status) {
+            clean_status->setText(QStringLiteral("Pilih setidaknya satu kategori terlebih dahulu."));
+        }
+        return;
+    }
+    confirm_action(
+        CONFIRM_TITLE,
+        QStringLiteral("Delete the selected cleaner data?\nFiles currently in use may be skipped."),
+        [this, selected] { _clean_selected_confirmed(selected); });
+}
+
+void VelmoraSecure::_clean_selected_confirmed(const std::set<std::string>& selected) {
+    // An inspection still running goes on; the two passes do not wait for each other.
+    cleaner = std::make_shared<Cleaner>(queue_report(events));
+    std::thread([running = cleaner, selected] { running->clean(selected); }).detach();
+}
+
+void VelmoraSecure::find_duplicates() {
+    QString chosen =
+        dialogs().choose_folder(this, QStringLiteral("Choose folder to scan for duplicates"), {});
+    if (chosen.isEmpty()) {
+        return;
+    }
+    duplicate_files.clear();
+    if (duplicates_status) {
+        duplicates_status->setText(QStringLiteral("Scanning files and comparing SHA-256 hashes…"));
+    }
+    // Each search has its own cleaner and posts its own result; the last to arrive is shown.
+    auto search = std::make_shared<Cleaner>(queue_report(events));
+    std::thread([search, folder = path_of(chosen)] { search->find_duplicates(folder); }).detach();
+}
+
+void VelmoraSecure::delete_duplicates() {
+    if (duplicate_files.empty()) {
+        if (duplicates_status) {
+            duplicates_status->setText(
+                QStringLiteral("No duplicate files found. Run Find duplicates first."));
+        }
+        return;
+    }
+    // The files the question counts are the ones moved, even if another search ends meanwhile.
+    std::vector<fs::path> confirmed = duplicate_files;
+    confirm_action(CONFIRM_TITLE,
+                   QStringLiteral("Move %1 duplicate file(s) to the Recycle Bin?\nThe first copy in each "
+                                  "group will be kept.")
+                       .arg(confirmed.size()),
+                   [this, confirmed] {
+                       duplicate_files = confirmed;
+                       _delete_duplicates_confirmed();
+                   });
+}
+
+void VelmoraSecure::_delete_duplicates_confirmed() {
+    int removed = 0;
+    try {
+        for (const fs::path& path : duplicate_files) {
+            if (Cleaner::move_to_recycle_bin(path)) {
+                ++removed;
+            }
+        }
+    } catch (const std::exception& error) {
+        // Only a trash folder that cannot be created ends the moves: the list and status stay.
+        log_warning(std::string("Duplicates not moved to the trash: ") + error_text(error));
+        dialogs().show_warning(this, QStringLiteral("Cleaner"), qtext(error_text(error)));
+        return;
+    }
+    duplicate_files.clear();
+    if (duplicate_list) {
+        duplicate_list->clear();
+    }
+    if (duplicates_status) {
+        duplicates_status->setText(
+            QStringLiteral("Moved %1 duplicate file(s) to the Recycle Bin.").arg(removed));
+    }
 }
 
 }  // namespace velmora

@@ -1,13 +1,58 @@
-// Reactions to the cleaner's events. They concern the cleaner page only; until it exists nothing
-// shows them.
+// Reactions to the cleaner's events. Each one tests first that the cleaner page's widgets still
+// exist: events of a pass that outlives the page change only the window's state.
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QStringList>
+
+#include "app/qt_text.h"
+#include "app/theme.h"
+#include "app/translation_table.h"
 #include "app/velmora_secure.h"
 
 namespace velmora {
+namespace {
 
-void VelmoraSecure::on_event(const FoundEvent&) {}
+// The category name as the list shows it: four names have an English form.
+QString display_name(const std::string& category, bool english) {
+    if (english) {
+        for (const TranslationPair& pair : category_names()) {
+            if (pair.indonesian == category) {
+                return qtext(pair.english);
+            }
+        }
+    }
+    return qtext(category);
+}
 
-void VelmoraSecure::on_event(const InspectDoneEvent&) {}
+}  // namespace
+
+void VelmoraSecure::on_event(const FoundEvent& event) {
+    if (!clean_list) {
+        return;
+    }
+    auto* box = new QCheckBox(
+        display_name(event.category, english()) + QStringLiteral("  (") + _format_size(event.size) + ')',
+        clean_list);
+    box->setObjectName(QStringLiteral("clean_item"));
+    set_role(box, "category");
+    box->setChecked(true);
+    box->setCursor(Qt::PointingHandCursor);
+    clean_list->layout()->addWidget(box);
+    clean_items[event.category] = box;
+}
+
+void VelmoraSecure::on_event(const InspectDoneEvent&) {
+    if (!cleaner) {
+        return;
+    }
+    cleaner.reset();
+    if (clean_status) {
+        clean_status->setText(QStringLiteral("Pilih kategori, lalu klik Bersihkan yang dipilih."));
+    }
+}
 
 void VelmoraSecure::on_event(const CleanedEvent&) {}
 
@@ -15,10 +60,42 @@ void VelmoraSecure::on_event(const CleanerErrorEvent& event) {
     cleaner_errors.push_back(event.category + ": " + event.error);
 }
 
-void VelmoraSecure::on_event(const CleanDoneEvent&) {}
+void VelmoraSecure::on_event(const CleanDoneEvent& event) {
+    cleaner.reset();
+    std::vector<std::string> errors;
+    errors.swap(cleaner_errors);
+    if (clean_status) {
+        QString text = QStringLiteral("Selesai membersihkan %1 kategori.").arg(event.cleaned);
+        if (!errors.empty()) {
+            text += QStringLiteral(" %1 kategori belum bersih penuh.").arg(errors.size());
+        }
+        clean_status->setText(text);
+    }
+    if (!errors.empty()) {
+        QStringList lines;
+        for (const std::string& line : errors) {
+            lines << qtext(line);
+        }
+        dialogs().show_warning(this, QStringLiteral("Cleaner"), lines.join(QLatin1Char('\n')));
+    }
+    // The new sizes; only while the page is open (inspect_cleaner checks).
+    inspect_cleaner();
+}
 
 void VelmoraSecure::on_event(const DuplicatesDoneEvent& event) {
     duplicate_files = event.duplicates;
+    if (!duplicates_status) {
+        return;
+    }
+    duplicates_status->setText(
+        QStringLiteral("Found %1 duplicate file(s). The first copy in each group is kept.")
+            .arg(duplicate_files.size()));
+    if (duplicate_list) {
+        duplicate_list->clear();
+        for (const auto& path : duplicate_files) {
+            duplicate_list->addItem(QStringLiteral("  ") + qpath(path));
+        }
+    }
 }
 
 }  // namespace velmora

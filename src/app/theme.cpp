@@ -193,6 +193,15 @@ QLabel[role="figure_value"] { font: bold 20pt "Segoe UI"; }
 QLabel#activity_heading { font: bold 14pt "Segoe UI"; color: @ink; background: @bg; }
 QFrame#activity_frame { background: @panel; border: 1px solid @line; }
 
+/* Cleaner page and its confirmation dialog. */
+QListWidget#duplicate_list { background: #f8fbff; color: #10264a; font: 9pt "Segoe UI"; border: 0; outline: 0;
+                             selection-background-color: #1aa7dc; selection-color: white; }
+QDialog#confirm_dialog { background: @panel; }
+QFrame#confirm_accent { background: @blue; }
+QFrame#confirm_body, QFrame#confirm_body QLabel { background: @panel; }
+QLabel#confirm_title { font: bold 15pt "Segoe UI"; color: @ink; }
+QLabel#confirm_message { font: 10pt "Segoe UI"; color: @muted; }
+
 /* Exit dialog. */
 QDialog#exit_dialog { background: @panel; }
 QFrame#exit_accent { background: @blue; }

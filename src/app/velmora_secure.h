@@ -7,7 +7,9 @@
 // scan_control.cpp, dispatcher.cpp with the *_reactions.cpp files, quarantine_dialogs.cpp,
 // translation.cpp, exit_dialog.cpp, virus_database.cpp (the update and its schedule),
 // uninstall_app.cpp, and one *_page.cpp file per page (report_page.cpp also holds the export and
-// the clearing of the history; settings_page.cpp the preference commands and the log opener).
+// the clearing of the history; settings_page.cpp the preference commands and the log opener;
+// cleaner_page.cpp the inspection, cleaning and duplicate commands; confirm_dialog.cpp the
+// cleaner's confirmation dialog).
 
 #include <QImage>
 #include <QMainWindow>
@@ -20,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +35,7 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -141,6 +145,16 @@ class VelmoraSecure : public QMainWindow {
     // What the monitors started by apply_protection watch; set before a window is built.
     static ProtectionMonitorOptions& monitor_options();
 
+    // ---- cleaner page
+    void inspect_cleaner();
+    void clean_selected();
+    void _clean_selected_confirmed(const std::set<std::string>& selected);
+    void find_duplicates();
+    void delete_duplicates();
+    void _delete_duplicates_confirmed();
+    // A modal dialog with "Delete" and "Cancel"; `action` runs after "Delete" has closed it.
+    void confirm_action(const QString& title, const QString& message, std::function<void()> action);
+
     // ---- reports page
     void quarantine_from_report();
     void export_report();
@@ -217,6 +231,12 @@ class VelmoraSecure : public QMainWindow {
     ActivityModel* activity = nullptr;
 
     QPointer<QWidget> exit_dialog;
+
+    // The cleaner page's widgets, while it exists.
+    QPointer<QLabel> clean_status;
+    QPointer<QWidget> clean_list;
+    QPointer<QLabel> duplicates_status;
+    QPointer<QListWidget> duplicate_list;
 
     // The reports page's flagged table, while it exists.
     QPointer<QTableView> report_flagged_view;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ struct DialogScript {
     std::deque<bool> answers;   // yes/no questions
     std::deque<QString> paths;  // folder, open and save dialogs; empty text is cancel
     std::vector<DialogCall> calls;
+    // Runs as each dialog opens, to see the window as the user sees it behind the dialog.
+    std::function<void(const DialogCall&)> on_call;
+
+    void record(DialogCall call) {
+        calls.push_back(std::move(call));
+        if (on_call) {
+            on_call(calls.back());
+        }
+    }
 
     std::vector<DialogCall> of(const std::string& kind) const {
         std::vector<DialogCall> out;
@@ -40,7 +50,7 @@ class ScriptedDialogs : public Dialogs {
     explicit ScriptedDialogs(std::shared_ptr<DialogScript> script) : script_(std::move(script)) {}
 
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
-        script_->calls.push_back({"question", title, text, {}});
+        script_->record({"question", title, text, {}});
         if (script_->answers.empty()) {
             return false;
         }
@@ -49,29 +59,29 @@ class ScriptedDialogs : public Dialogs {
         return answer;
     }
     void show_info(QWidget*, const QString& title, const QString& text) override {
-        script_->calls.push_back({"info", title, text, {}});
+        script_->record({"info", title, text, {}});
     }
     void show_warning(QWidget*, const QString& title, const QString& text) override {
-        script_->calls.push_back({"warning", title, text, {}});
+        script_->record({"warning", title, text, {}});
     }
     void show_error(QWidget*, const QString& title, const QString& text) override {
-        script_->calls.push_back({"error", title, text, {}});
+        script_->record({"error", title, text, {}});
     }
     QString choose_folder(QWidget*, const QString& title, const QString& start) override {
-        script_->calls.push_back({"folder", title, start, {}});
+        script_->record({"folder", title, start, {}});
         return next_path();
     }
     QString open_file(QWidget*, const QString& title, const QString& start, const QString& filters) override {
-        script_->calls.push_back({"open", title, start, filters});
+        script_->record({"open", title, start, filters});
         return next_path();
     }
     QString save_file(QWidget*, const QString& title, const QString& start, const QString& filters) override {
-        script_->calls.push_back({"save", title, start, filters});
+        script_->record({"save", title, start, filters});
         return next_path();
     }
     std::optional<QString> ask_text(QWidget*, const QString& title, const QString& label, const QString&,
                                     bool) override {
-        script_->calls.push_back({"text", title, label, {}});
+        script_->record({"text", title, label, {}});
         if (script_->paths.empty()) {
             return std::nullopt;
         }

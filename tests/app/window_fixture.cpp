@@ -64,6 +64,11 @@ void WindowTest::close_window() {
     if (!window_) {
         return;
     }
+    // An inspection or cleaning pass reads the environment and the test's folders: let it end first.
+    qt_wait_until([this] { return !window_ || !window_->cleaner; });
+    if (!window_) {
+        return;
+    }
     // The program ends with its window; here the next test goes on in the same process.
     for (MonitorThread* monitor : std::initializer_list<MonitorThread*>{
              window_->realtime_monitor.get(), window_->usb_monitor.get(), window_->ransom_monitor.get()}) {

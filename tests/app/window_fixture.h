@@ -8,8 +8,10 @@
 
 #include "app/protection_monitors.h"
 #include "app/velmora_secure.h"
+#include "common/path_text.h"
 #include "scripted_dialogs.h"
 #include "support/data_dir_fixture.h"
+#include "support/env_guard.h"
 #ifndef _WIN32
 #include "support/stand_in.h"
 #endif
@@ -61,6 +63,10 @@ class WindowTest : public DataDirTest {
 #ifndef _WIN32
     StandInPath tools{root_ / "tools"};
 #endif
+
+    // The cleaner's browser profiles and temporary files are looked up here, never in the user's own.
+    ScopedEnv config_home{"XDG_CONFIG_HOME", path_to_text(home() / ".config")};
+    ScopedEnv cache_home{"XDG_CACHE_HOME", path_to_text(home() / ".cache")};
 
     std::shared_ptr<DialogScript> script = std::make_shared<DialogScript>();
     QPointer<VelmoraSecure> window_;
