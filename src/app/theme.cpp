@@ -80,6 +80,7 @@ QComboBox { padding: 8px; background: #f8fbff; color: @ink; border: 1px solid @l
 QComboBox:hover { background: #a3c0e6; }
 QComboBox:focus { border: 1px solid @blue; }
 QComboBox::drop-down { background: @panel2; width: 22px; border: 0; }
+QComboBox::down-arrow { image: url(:/ui/arrow-down.png); width: 14px; height: 14px; }
 QComboBox QAbstractItemView { background: #f8fbff; color: @ink; selection-background-color: @blue;
                               selection-color: white; font: 10pt "Segoe UI"; border: 1px solid @line; }
 
@@ -119,7 +120,7 @@ QCheckBox[role="option"] { background: #e6f0fc; color: @ink; font: bold 10pt "Se
 QCheckBox[role="category"] { background: #e6f0fc; color: @ink; font: 10pt "Segoe UI"; spacing: 6px;
                              padding: 2px 0; border: 0; outline: 0; }
 QCheckBox[role="option"]::indicator:checked, QCheckBox[role="category"]::indicator:checked {
-    background: #b4cdec; border: 1px solid @muted; }
+    background: #b4cdec; border: 1px solid @muted; image: url(:/ui/check.png); }
 QCheckBox[role="option"]::indicator:unchecked, QCheckBox[role="category"]::indicator:unchecked {
     background: white; border: 1px solid @muted; }
 
