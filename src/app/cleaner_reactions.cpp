@@ -9,6 +9,7 @@
 
 #include "app/qt_text.h"
 #include "app/theme.h"
+#include "app/translation.h"
 #include "app/translation_table.h"
 #include "app/velmora_secure.h"
 
@@ -50,7 +51,8 @@ void VelmoraSecure::on_event(const InspectDoneEvent&) {
     }
     cleaner.reset();
     if (clean_status) {
-        clean_status->setText(QStringLiteral("Pilih kategori, lalu klik Bersihkan yang dipilih."));
+        clean_status->setText(
+            translate_text(QStringLiteral("Pilih kategori, lalu klik Bersihkan yang dipilih."), english()));
     }
 }
 

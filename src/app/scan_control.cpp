@@ -12,6 +12,7 @@
 #include "app/event_queue.h"
 #include "app/qt_text.h"
 #include "app/theme.h"
+#include "app/translation.h"
 #include "app/velmora_secure.h"
 #include "common/path_text.h"
 #include "common/time_text.h"
@@ -65,10 +66,11 @@ void VelmoraSecure::_on_scan_button() {
 
 void VelmoraSecure::_set_scan_button(bool scanning) {
     if (scanning) {
-        scan_button->setText(QStringLiteral("■  Stop scan"));
+        // Buttons set after a page was translated speak the chosen language at once.
+        scan_button->setText(translate_text(QStringLiteral("■  Stop scan"), english()));
         set_variant(scan_button, "Danger");
     } else {
-        scan_button->setText(QStringLiteral("▶  Scan sekarang"));
+        scan_button->setText(translate_text(QStringLiteral("▶  Scan sekarang"), english()));
         set_variant(scan_button, "Primary");
     }
     scan_button->setEnabled(true);

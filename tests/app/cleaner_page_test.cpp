@@ -437,7 +437,7 @@ TEST_F(CleanerPageTest, CleaningEveryCategoryKeepsEveryProtectedFileByteForByte)
     EXPECT_FALSE(fs::exists(fs::symlink_status(trash() / "link-to-elsewhere")));
     EXPECT_TRUE(fs::is_directory(trash()));
     EXPECT_TRUE(fs::is_directory(temp()));
-    EXPECT_EQ(clean_status(), QStringLiteral("Pilih kategori, lalu klik Bersihkan yang dipilih."));
+    EXPECT_EQ(clean_status(), QStringLiteral("Select categories, then click Clean selected."));
 }
 
 TEST_F(CleanerPageTest, DuplicatesAreListedAndMovedToThePrivateTrashOnlyAfterDelete) {

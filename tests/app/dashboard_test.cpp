@@ -53,7 +53,8 @@ TEST_F(DashboardTest, ThreeFilesGiveStripedRowsColouredByVerdict) {
 
     EXPECT_EQ(w.status, QStringLiteral("◈  Scan complete • 3 files • 0 threats • 0 review"));
     EXPECT_EQ(w.scan_indicator->text(), QStringLiteral("✓  Complete"));
-    EXPECT_EQ(w.scan_button->text(), QStringLiteral("▶  Scan sekarang"));
+    // The window speaks English here: the restored button does too, without waiting for a pass.
+    EXPECT_EQ(w.scan_button->text(), QStringLiteral("▶  Scan now"));
     EXPECT_EQ(w.scan_button->property("variant").toString(), QStringLiteral("Primary"));
     EXPECT_TRUE(w.scan_button->isEnabled());
     EXPECT_TRUE(w.progress_frame->isHidden());
