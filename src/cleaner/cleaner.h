@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "common/ui_event.h"
+#include "platform/process.h"
 #include "platform/system_paths.h"
 #include "storage/storage_paths.h"
 
 namespace velmora {
+
+// Starts an external tool (tasklist or pgrep, taskkill) and waits for it.
+using ToolRunner = std::function<ProcessResult(const ProcessOptions&)>;
 
 // A category's locations: paths (files or folders, existing or not), or the Recycle Bin marker.
 using CleanupLocations = std::optional<std::vector<std::filesystem::path>>;
@@ -51,6 +55,8 @@ class Cleaner {
     static bool is_protected(const std::filesystem::path& path);
     // Whether the browser of a browser category ("Firefox history") runs; false for other names.
     static bool browser_running(const std::string& name);
+    // The same, asking through `run`.
+    static bool browser_running(const std::string& name, const ToolRunner& run);
 
     // Posts one FoundEvent per category, then InspectDoneEvent.
     void inspect();
@@ -81,6 +87,9 @@ class Cleaner {
     // points them at a folder of its own.
     EnvLookup env = env_value;
     std::function<std::filesystem::path()> home = home_dir;
+    // How clean() starts tasklist or pgrep and taskkill, unless a test answers in their place
+    // (Wine's tasklist lists nothing).
+    ToolRunner run_tool = run_process;
 
   private:
     // The variable's value as a path, or nothing when it is unset or empty.

@@ -164,7 +164,7 @@ void Cleaner::clean(const std::set<std::string>& selected) {
                 int skipped = clean_paths(category);
                 if (skipped > 0 && is_browser_category(category.name)) {
                     failure = std::to_string(skipped) + " item sedang dipakai dan dilewati.";
-                    if (browser_running(category.name)) {
+                    if (browser_running(category.name, run_tool)) {
                         *failure += " Tutup browser lalu coba lagi.";
                     }
                 }

@@ -192,6 +192,10 @@ bool Cleaner::is_protected(const fs::path& path) {
 }
 
 bool Cleaner::browser_running(const std::string& name) {
+    return browser_running(name, run_process);
+}
+
+bool Cleaner::browser_running(const std::string& name, const ToolRunner& run) {
     auto browser = BROWSER_PROCESSES.find(browser_key(name));
     if (browser == BROWSER_PROCESSES.end()) {
         return false;
@@ -201,12 +205,12 @@ bool Cleaner::browser_running(const std::string& name) {
     options.timeout = std::chrono::seconds(10);
 #ifdef _WIN32
     options.argv = {"tasklist", "/FI", "IMAGENAME eq " + process + ".exe", "/NH"};
-    ProcessResult result = run_process(options);
+    ProcessResult result = run(options);
     return result.started && !result.timed_out &&
            to_lower_ascii(result.out).find(process + ".exe") != std::string::npos;
 #else
     options.argv = {"pgrep", "-x", process};
-    ProcessResult result = run_process(options);
+    ProcessResult result = run(options);
     return result.started && !result.timed_out && result.exit_code == 0;
 #endif
 }

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 namespace velmora {
 namespace {
 
+using test::count_of;
+
 using Paths = std::vector<fs::path>;
 
 const std::set<std::string> ALL_CATEGORIES{"Chrome history",  "Edge history", "Firefox history",
@@ -46,14 +48,6 @@ std::set<std::string> names_in(const fs::path& folder) {
         names.insert(e.path().filename().string());
     }
     return names;
-}
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
 }
 
 class CleanerClean : public test::CleanerTest {

@@ -12,6 +12,15 @@
 
 namespace velmora::test {
 
+// How often `part` occurs in `text` (log lines, for one).
+inline std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 class CleanerTest : public DataDirTest {
   protected:
     CleanerTest() : cleaner(sink.callback()) {

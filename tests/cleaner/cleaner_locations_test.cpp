@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cwctype>
-
 #include "browser_process.h"
+#include "category_paths.h"
 #include "cleaner_fixture.h"
 #include "common/path_text.h"
 #include "support/env_guard.h"
@@ -14,39 +12,10 @@ namespace fs = std::filesystem;
 namespace velmora {
 namespace {
 
-using Paths = std::vector<fs::path>;
-
-std::vector<std::string> names_of(const std::vector<CleanupCategory>& categories) {
-    std::vector<std::string> names;
-    for (const auto& c : categories) {
-        names.push_back(c.name);
-    }
-    return names;
-}
-
-// The nine history files of each profile, profile by profile.
-Paths history_of(const Paths& profiles) {
-    Paths paths;
-    for (const auto& profile : profiles) {
-        for (const char* name :
-             {"History", "History-journal", "Visited Links", "Top Sites", "Top Sites-journal", "Shortcuts",
-              "Shortcuts-journal", "Network Action Predictor", "Network Action Predictor-journal"}) {
-            paths.push_back(profile / name);
-        }
-    }
-    return paths;
-}
-
-// The sub-folders of `folder` with these names, in the order the file system lists them.
-Paths listed_order(const fs::path& folder, const std::set<std::string>& names) {
-    Paths paths;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (names.count(entry.path().filename().string())) {
-            paths.push_back(entry.path());
-        }
-    }
-    return paths;
-}
+using test::history_of;
+using test::listed_order;
+using test::names_of;
+using test::Paths;
 
 using CleanerLocations = test::CleanerTest;
 
@@ -127,45 +96,6 @@ TEST_F(CleanerLocations, FirefoxHistoryIsEveryProfilesPlacesDatabase) {
 
 #endif  // !_WIN32
 
-#ifdef _WIN32
-
-fs::path upper(const fs::path& path) {
-    std::wstring text = path.native();
-    for (auto& c : text) {
-        c = static_cast<wchar_t>(std::towupper(c));
-    }
-    return text;
-}
-
-TEST_F(CleanerLocations, WindowsCategoriesInOrderWithTheRecycleBinMarker) {
-    fs::path local = root_ / "Local", roaming = root_ / "Roaming", windows = root_ / "Windows";
-    env_["LOCALAPPDATA"] = path_to_text(local);
-    env_["APPDATA"] = path_to_text(roaming);
-    env_["SystemRoot"] = path_to_text(windows);
-    env_["TEMP"] = path_to_text(local / "Temp");
-    fs::create_directories(local / "Google" / "Chrome" / "User Data" / "Default");
-    auto categories = cleaner.locations();
-    EXPECT_EQ(names_of(categories),
-              (std::vector<std::string>{"Chrome history", "Edge history", "Firefox history",
-                                        "Dokumen terbaru", "Recycle Bin", "File sementara"}));
-    EXPECT_EQ(*categories[0].locations, history_of({local / "Google" / "Chrome" / "User Data" / "Default"}));
-    EXPECT_EQ(*categories[3].locations, Paths{roaming / "Microsoft" / "Windows" / "Recent"});
-    EXPECT_TRUE(Cleaner::is_recycle_bin(categories[4].locations));
-    EXPECT_EQ(*categories[5].locations, (Paths{local / "Temp", windows / "Temp"}));
-}
-
-TEST_F(CleanerLocations, WindowsTemporaryFolderOnceWhenTempIsTheSystemFolderInAnotherCase) {
-    fs::path windows = root_ / "Windows";
-    env_["SystemRoot"] = path_to_text(windows);
-    env_["TEMP"] = path_to_text(upper(windows / "Temp"));
-    EXPECT_EQ(category("File sementara").locations->size(), 1u);
-    env_.erase("SystemRoot");
-    env_["TEMP"] = "c:/windows/temp";
-    EXPECT_EQ(*category("File sementara").locations, Paths{fs::path("c:/windows/temp")});
-}
-
-#endif  // _WIN32
-
 TEST_F(CleanerLocations, ChromiumProfilesAreTheProfileFoldersOnly) {
     fs::path user_data = root_ / "User Data";
     for (const char* name : {"Default", "Profile 2", "Guest Profile", "System Profile", "Profile", "Crashpad",
@@ -206,10 +136,7 @@ TEST(CleanerUniquePaths, LaterSpellingsOfOneFolderAreDropped) {
 
     fs::path relative = fs::path("some") / "folder";
     EXPECT_EQ(Cleaner::unique_paths({relative, fs::current_path() / "some" / "folder"}), Paths{relative});
-#ifdef _WIN32
-    EXPECT_EQ(Cleaner::unique_paths({fs::path(L"C:\\Windows\\Temp"), fs::path(L"c:/windows/TEMP")}),
-              Paths{fs::path(L"C:\\Windows\\Temp")});
-#else
+#ifndef _WIN32
     EXPECT_EQ(Cleaner::unique_paths({dir / "Temp", dir / "temp"}), (Paths{dir / "Temp", dir / "temp"}))
         << "Linux names differ by case";
 #endif

@@ -13,6 +13,12 @@
 //   cwd             the current folder
 //   crlf            "a\r\nb\rc\n"
 //   write <file>    creates the file with the text "written" and exits
+//
+// Copied under the name freshclam.exe it stands in for ClamAV's updater instead: it prints the
+// folder it runs in and its arguments, follows the "--config-file=" it is given (a database file in
+// its DatabaseDirectory, a line in its UpdateLogFile) and reports two databases with their
+// signature counts. With VELMORA_FRESHCLAM_EXIT set to a status other than 0 it prints an ERROR
+// line and exits with that status.
 
 // windows.h first: the other system headers build on its types.
 #include <windows.h>
@@ -20,6 +26,7 @@
 #include <shellapi.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -51,6 +58,93 @@ void out(const std::string& bytes) {
     put(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }
 
+std::wstring wide(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::string read_all(const std::wstring& path) {
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    std::string bytes;
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        bytes.append(buffer, n);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+void write_all(const std::wstring& path, const std::string& bytes, bool append) {
+    HANDLE file = CreateFileW(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, 0, nullptr,
+                              append ? OPEN_ALWAYS : CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        put(file, bytes);
+        CloseHandle(file);
+    }
+}
+
+// The value of "Setting value" in a freshclam configuration, or empty.
+std::string setting(const std::string& config, const std::string& name) {
+    std::size_t begin = 0;
+    while (begin < config.size()) {
+        std::size_t end = config.find('\n', begin);
+        if (end == std::string::npos) {
+            end = config.size();
+        }
+        std::string line = config.substr(begin, end - begin);
+        if (line.rfind(name + " ", 0) == 0) {
+            return line.substr(name.size() + 1);
+        }
+        begin = end + 1;
+    }
+    return {};
+}
+
+int stand_in_freshclam(const std::vector<std::wstring>& args) {
+    wchar_t folder[MAX_PATH];
+    DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
+    out("cwd=" + utf8(std::wstring(folder, n)) + "\n");
+    std::string config;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        out("arg=" + utf8(args[i]) + "\n");
+        if (args[i].rfind(L"--config-file=", 0) == 0) {
+            config = read_all(args[i].substr(14));
+        }
+    }
+    wchar_t status[16];
+    DWORD length = GetEnvironmentVariableW(L"VELMORA_FRESHCLAM_EXIT", status, 16);
+    int exit_code = length > 0 && length < 16 ? _wtoi(status) : 0;
+    if (exit_code != 0) {
+        out("ClamAV update process started\n");
+        put(GetStdHandle(STD_ERROR_HANDLE),
+            "ERROR: Can't download daily.cvd from database.clamav.net\n"
+            "ERROR: Update failed for database: daily\n");
+        return exit_code;
+    }
+    std::string database = setting(config, "DatabaseDirectory");
+    std::string log = setting(config, "UpdateLogFile");
+    if (database.empty() || log.empty()) {
+        put(GetStdHandle(STD_ERROR_HANDLE),
+            "ERROR: no DatabaseDirectory or UpdateLogFile in the configuration\n");
+        return 56;
+    }
+    write_all(wide(database + "/daily.cld"), "ClamAV-Diff", false);
+    write_all(wide(log), "daily.cld updated (version: 27516)\n", true);
+    out("daily.cld updated (version: 27516, sigs: 2070915, f-level: 90, builder: raynman)\n"
+        "main.cvd database is up-to-date (version: 62, sigs: 6647427, f-level: 90, builder: sigmgr)\n");
+    return 0;
+}
+
 int spawn_sleeper(const std::wstring& self) {
     std::wstring command = L"\"" + self + L"\" sleep";
     STARTUPINFOW si{};
@@ -77,6 +171,13 @@ int main() {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::wstring> args(argv, argv + count);
     LocalFree(argv);
+    wchar_t self[MAX_PATH];
+    DWORD self_length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring self_name(self, self_length);
+    self_name = self_name.substr(self_name.find_last_of(L"\\/") + 1);
+    if (CompareStringOrdinal(self_name.c_str(), -1, L"freshclam.exe", -1, TRUE) == CSTR_EQUAL) {
+        return stand_in_freshclam(args);
+    }
     if (args.size() < 2) {
         return 2;
     }

@@ -54,7 +54,7 @@ void Cleaner::_clear_windows_recent_documents(const fs::path& recent) const {
     ProcessOptions options;
     options.argv = {"taskkill", "/f", "/im", "StartMenuExperienceHost.exe"};
     options.timeout = std::chrono::seconds(5);
-    run_process(options);
+    run_tool(options);
 }
 
 }  // namespace velmora

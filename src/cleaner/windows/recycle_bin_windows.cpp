@@ -35,6 +35,9 @@ bool Cleaner::move_to_recycle_bin(const fs::path& path) {
     if (ec) {
         full = path;
     }
+    // The shell takes backslashes only, and fs::absolute leaves an absolute path as it was written
+    // (folders picked in the window come with forward slashes).
+    full = full.lexically_normal();
     // A list of one path, ended by an empty entry.
     std::wstring from = full.native();
     from.push_back(L'\0');
