@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "common/path_text.h"
+#include "common/text_util.h"
 #include "platform/find_executable.h"
 #include "platform/process.h"
 
@@ -89,22 +90,6 @@ std::wstring environment_block(const std::map<std::string, std::optional<std::st
         out += L'\0';
     }
     out += L'\0';
-    return out;
-}
-
-std::string to_text(std::string raw) {
-    std::string out;
-    out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r') {
-            out += '\n';
-            if (i + 1 < raw.size() && raw[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            out += raw[i];
-        }
-    }
     return out;
 }
 
@@ -307,8 +292,8 @@ ProcessResult run_process(const ProcessOptions& options) {
     in_writer.join();
     out_reader.join();
     err_reader.join();
-    result.out = options.text ? to_text(std::move(out_raw)) : std::move(out_raw);
-    result.err = options.text ? to_text(std::move(err_raw)) : std::move(err_raw);
+    result.out = options.text ? normalize_newlines(out_raw) : std::move(out_raw);
+    result.err = options.text ? normalize_newlines(err_raw) : std::move(err_raw);
     return result;
 }
 
