@@ -1,8 +1,8 @@
 // The cleaner's inspection against `du -sb` on the same locations, in one run, with the file cache
 // warm.
 //
-//   bench_inspect [FOLDER]   (default: a fresh folder under the temporary folder, removed afterwards;
-//                             a FOLDER that already holds the home is reused)
+//   bench_category_sizes [FOLDER]   (default: a fresh folder under the temporary folder, removed afterwards;
+//                                    a FOLDER that already holds the home is reused)
 //
 // A home with two Chrome profiles and a Firefox profile, a trash of 100,000 files in 1,000
 // folders three levels deep and a temporary folder of 50,000 files.
