@@ -1,3 +1,7 @@
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -114,6 +118,19 @@ TEST_F(Duplicates, ALinkBesideItsTargetIsNoCopyAndLinkedFoldersAreNotEntered) {
     elsewhere.write("one", "twin");
     elsewhere.write("two", "twin");
     fs::create_directory_symlink(elsewhere.path(), dir_ / "folder-link");
+    EXPECT_EQ(find(), Paths{});
+}
+#else
+TEST_F(Duplicates, ALinkBesideItsTargetIsNoCopy) {
+    fs::path target = write("file.bin", "content");
+    // The link sorts first: taken for a copy, it would send the file itself to the Recycle Bin.
+    fs::path link = dir_ / "a-link.bin";
+    bool made =
+        CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    DWORD attributes = GetFileAttributesW(link.c_str());
+    if (!made || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        GTEST_SKIP() << "no symbolic links here (they need developer mode; Wine makes none)";
+    }
     EXPECT_EQ(find(), Paths{});
 }
 #endif
