@@ -57,6 +57,8 @@ void VelmoraSecure::_build_dashboard(QVBoxLayout* column) {
     status = QStringLiteral("◈  Device protected");
     status_label = named_label(status, "status_pill", dashboard);
     mark_observable(status_label);
+    // File, folder and drive names appear in it as they are, never read as markup.
+    status_label->setTextFormat(Qt::PlainText);
     // Long status texts are cut at the view's edge instead of widening the whole dashboard.
     status_label->setMinimumWidth(1);
     header->addWidget(status_label, 0, Qt::AlignVCenter);

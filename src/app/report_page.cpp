@@ -151,6 +151,7 @@ void VelmoraSecure::show_report() {
     }
     QLabel* summary_label = role_label(summary, "summary", page);
     summary_label->setObjectName(QStringLiteral("report_summary"));
+    summary_label->setTextFormat(Qt::PlainText);  // the target folder's name as it is
     summary_label->setWordWrap(true);
     summary_label->setMaximumWidth(820);
     auto* summary_row = new QHBoxLayout();

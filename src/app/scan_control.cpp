@@ -88,6 +88,7 @@ void VelmoraSecure::start(const fs::path& requested) {
         return;
     }
     scan_target = target;
+    scanned_target = target;
     scan_started = std::chrono::steady_clock::now();
     results.clear();
     activity->clear();

@@ -50,7 +50,7 @@ void VelmoraSecure::on_event(const ScanDoneEvent& event) {
     _set_scan_button(false);
     scanner.reset();
 
-    record_scan(scan_target, event.counted, stopped);
+    record_scan(scanned_target, event.counted, stopped);
 
     std::vector<QuarantineItem> items;
     for (const ScanResult& result : results) {

@@ -1,8 +1,11 @@
 #include "app/translation.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QHash>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "app/qt_text.h"
@@ -51,11 +54,18 @@ void set_own_text(QWidget* widget, const QString& text) {
     }
 }
 
+// Message boxes, file dialogs and prompts show their texts as written, paths in them included.
+bool is_standard_dialog(const QObject* object) {
+    return qobject_cast<const QMessageBox*>(object) != nullptr ||
+           qobject_cast<const QFileDialog*>(object) != nullptr ||
+           qobject_cast<const QInputDialog*>(object) != nullptr;
+}
+
 // Depth first, each widget before its children, children in creation order.
 void translate_children(QObject* parent, bool english) {
     for (QObject* child : parent->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (widget == nullptr) {
+        if (widget == nullptr || is_standard_dialog(widget)) {
             continue;
         }
         if (!is_observable(widget)) {

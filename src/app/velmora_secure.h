@@ -207,6 +207,8 @@ class VelmoraSecure : public QMainWindow {
     std::vector<FlaggedItem> report_flagged;  // the flagged table's items, row by row
 
     std::optional<std::chrono::steady_clock::time_point> scan_started;
+    // What the running or last scan walks; choosing a folder meanwhile changes only scan_target.
+    std::filesystem::path scanned_target;
     QString status;
 
     // ---- widgets

@@ -144,6 +144,24 @@ TEST_F(DashboardTest, ChooseSetsTargetAndCancelChangesNothing) {
     EXPECT_EQ(script->of("folder")[0].title, QStringLiteral("Pilih folder atau USB"));
 }
 
+TEST_F(DashboardTest, FolderChosenDuringAScanIsTheNextTargetNotTheRecordedOne) {
+    root_.write("target/a.txt", "one");
+    fs::create_directories(root_ / "next");
+    VelmoraSecure& w = window();
+    w.start(root_ / "target");
+    ASSERT_TRUE(w.scan_running());
+    // The scan's end is handled by the drain, so it cannot come before this choice.
+    script->paths.push_back(qpath(root_ / "next"));
+    w.choose();
+    ASSERT_TRUE(qt_wait_until([&] { return !w.scan_running(); }));
+
+    ReportHistory history = load_report_history();
+    ASSERT_EQ(history.scans.size(), 1u);
+    EXPECT_EQ(history.scans[0].target, path_to_text(fs::canonical(root_ / "target")));
+    EXPECT_EQ(history.scans[0].files, 1);
+    EXPECT_EQ(w.scan_target, fs::canonical(root_ / "next"));
+}
+
 TEST_F(DashboardTest, OpensWithFiguresOfTheNewestScan) {
     ReportHistory history;
     history.scans.push_back({"2024-05-01 09:00:00", "/old", 7, 0, 0, "Completed", 1, {}});

@@ -1,8 +1,11 @@
 // The event queue and the drain pass: rows in batches, the end of a scan, the monitors' alerts and
 // the stale-monitor rule.
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTimer>
 #include <thread>
 
 #include "app/activity_model.h"
@@ -138,6 +141,44 @@ TEST_F(DispatcherTest, UsbDriveDuringAScanOnlyRecordsAndTellsTheStatus) {
     EXPECT_EQ(events[0].kind, "USB");
     EXPECT_EQ(events[0].detail, "Drive USB /media/stick terhubung");
     w.scanner.reset();
+}
+
+TEST_F(DispatcherTest, DriveAndFileNamesWithMarkupShowAsWrittenInTheStatus) {
+    VelmoraSecure& w = window();
+    w.usb_monitor = fake_monitor<UsbMonitor>();
+    w.scanner = std::make_shared<Scanner>(discard_events());  // a scan in progress
+    w.events->put(UsbInsertedEvent{path_of(QStringLiteral("/media/u/") + MARKUP_NAME), w.usb_monitor});
+    w.drain();
+    ASSERT_TRUE(w.status_label->text().contains(MARKUP_NAME));
+    EXPECT_TRUE(shown_as_written(w.status_label));
+    w.scanner.reset();
+}
+
+TEST(MessageBoxes, ShowPathsWithMarkupAsWritten) {
+    const QString text = QStringLiteral("USB drive detected: /media/u/") + MARKUP_NAME;
+    std::optional<bool> plain;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (box == nullptr || !box->isVisible()) {
+                continue;
+            }
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                plain = shown_as_written(label);
+            }
+            box->done(QMessageBox::No);
+        }
+    });
+    closer.start(10);
+    QtDialogs dialogs;
+    dialogs.ask_yes_no(nullptr, QStringLiteral("USB protection"), text);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_TRUE(*plain);
+    plain.reset();
+    dialogs.show_warning(nullptr, QStringLiteral("Ransomware protection"), text);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_TRUE(*plain);
 }
 
 TEST_F(DispatcherTest, UsbDriveWhenIdleOffersAScanOfIt) {

@@ -157,6 +157,16 @@ TEST_F(ReportPageTest, EmptyHistoryShowsTheEmptyTexts) {
     EXPECT_EQ(find("report_figure_threats")->styleSheet(), QStringLiteral("color: %1;").arg(C::green));
 }
 
+TEST_F(ReportPageTest, ATargetNameWithMarkupShowsAsWritten) {
+    ReportHistory history;
+    history.scans.push_back(
+        scan_entry("2025-01-31 14:05:09", "/media/u/" + utf8(MARKUP_NAME), 3, "Completed"));
+    save_report_history(history);
+    open_report();
+    ASSERT_TRUE(text("report_summary").contains(MARKUP_NAME));
+    EXPECT_TRUE(shown_as_written(find("report_summary")));
+}
+
 TEST_F(ReportPageTest, TablesShowSixRowsAndScrollToTheRest) {
     for (int count : {10, 2}) {
         ReportHistory history;

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -160,6 +161,22 @@ TEST_F(TranslationTest, ObservableTextsAndPageTextsBuiltLater) {
     w.translate_visible_widgets(false);
     EXPECT_EQ(category->text(), QStringLiteral("Sampah  (1.5 KB)"));
     EXPECT_EQ(heading->text(), QStringLiteral("Kategori pembersihan"));
+}
+
+TEST_F(TranslationTest, MessageBoxesOpenDuringAPassKeepTheirTexts) {
+    // A reaction's dialog can be open when a page's idle pass runs (the USB prompt shows the
+    // dashboard, then the next event offers a file for quarantine): its path must read as it is.
+    VelmoraSecure& w = window();
+    const QString text = QStringLiteral("1 suspicious file(s) found:\n\n• /home/u/Sampah/File sementara.exe");
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Real-time file monitoring"), text,
+                                QMessageBox::Yes | QMessageBox::No, &w);
+    box->setInformativeText(QStringLiteral("Laporan"));
+    box->show();
+
+    w.translate_visible_widgets(true);
+    EXPECT_EQ(box->text(), text);
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Laporan"));
+    delete box;
 }
 
 TEST_F(TranslationTest, APageIsTranslatedWhenIdleInTheLanguageOfThatMoment) {

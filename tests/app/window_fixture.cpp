@@ -1,6 +1,8 @@
 #include "window_fixture.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QThread>
 
 #include "scan/sha256.h"
@@ -27,6 +29,16 @@ void qt_process_for(std::chrono::milliseconds duration) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(2);
     }
+}
+
+bool shown_as_written(QLabel* label) {
+    label->ensurePolished();
+    const bool wrapped = label->wordWrap();
+    label->setWordWrap(false);
+    const bool plain =
+        label->sizeHint().width() >= QFontMetrics(label->font()).horizontalAdvance(label->text());
+    label->setWordWrap(wrapped);
+    return plain;
 }
 
 std::shared_ptr<MonitorThread> monitor_of(const VelmoraSecure& window, const std::string& layer) {

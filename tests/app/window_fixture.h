@@ -2,9 +2,12 @@
 // A main window for one test, offscreen, with a private home and data folder and scripted dialogs.
 
 #include <QPointer>
+#include <QString>
 #include <chrono>
 #include <functional>
 #include <memory>
+
+class QLabel;
 
 #include "app/protection_monitors.h"
 #include "app/velmora_secure.h"
@@ -24,6 +27,13 @@ bool qt_wait_until(const std::function<bool()>& condition,
 
 // Runs the event loop for `duration` (to see that something does NOT happen).
 void qt_process_for(std::chrono::milliseconds duration);
+
+// Whether a label shows its text as written, markup and all (rendered, MARKUP_NAME's tag would
+// shrink to a small picture). A wrapped label is measured as one line.
+bool shown_as_written(QLabel* label);
+
+// A drive's mount folder is named by the drive's own label, a file by whoever made it.
+inline const QString MARKUP_NAME = QStringLiteral("<img src=no-such-picture-anywhere-here>stick");
 
 // A stand-in identity for a monitor kind: a real monitor that is never started, so that the window
 // may stop it like any other.
