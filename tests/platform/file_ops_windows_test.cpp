@@ -113,6 +113,16 @@ TEST(IsLinkOrJunctionWindows, PlainFilesAndFoldersAreNotLinks) {
     EXPECT_FALSE(is_link_or_junction(temp / L"missing"));
 }
 
+// Wine cannot make reparse points, so the tags are checked on their own.
+TEST(IsLinkOrJunctionWindows, OnlyLinkTagsAreLinksCloudFoldersAreWalked) {
+    EXPECT_TRUE(is_link_reparse_tag(IO_REPARSE_TAG_SYMLINK));
+    EXPECT_TRUE(is_link_reparse_tag(IO_REPARSE_TAG_MOUNT_POINT));
+    EXPECT_FALSE(is_link_reparse_tag(IO_REPARSE_TAG_CLOUD));
+    EXPECT_FALSE(is_link_reparse_tag(IO_REPARSE_TAG_CLOUD_1));
+    EXPECT_FALSE(is_link_reparse_tag(IO_REPARSE_TAG_ONEDRIVE));
+    EXPECT_FALSE(is_link_reparse_tag(IO_REPARSE_TAG_APPEXECLINK));
+}
+
 TEST(IsAccessDeniedWindows, RefusedAccessAndLockedFilesCountOthersDoNot) {
     auto win32 = [](DWORD code) { return std::error_code(static_cast<int>(code), std::system_category()); };
     EXPECT_TRUE(is_access_denied(win32(ERROR_ACCESS_DENIED)));

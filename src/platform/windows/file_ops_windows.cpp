@@ -99,9 +99,25 @@ void move_path(const fs::path& from, const fs::path& to, bool replace) {
     }
 }
 
+bool is_link_reparse_tag(unsigned long tag) {
+    // The name-surrogate bit marks tags that stand for another entry: symbolic links, junctions.
+    return (tag & 0x20000000UL) != 0;
+}
+
 bool is_link_or_junction(const fs::path& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return false;
+    }
+    // Other reparse points hold their content themselves: OneDrive folders carry a cloud tag and
+    // must be walked. The tag comes from the folder listing, which opens nothing.
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        return true;
+    }
+    FindClose(find);
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_reparse_tag(data.dwReserved0);
 }
 
 bool is_access_denied(const std::error_code& ec) {
