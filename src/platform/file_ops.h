@@ -19,9 +19,15 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view conte
 // file is replaced; without it an existing target fails the move. Throws filesystem_error.
 void move_path(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
 
-// True for a symbolic link, and on Windows for any reparse point (junctions included): a walk must
-// not descend through it.
+// True for a symbolic link, and on Windows for a junction or another link-like reparse point: a walk
+// must not descend through it.
 bool is_link_or_junction(const std::filesystem::path& path);
+
+#ifdef _WIN32
+// True for the reparse tags of links (symbolic links, junctions); false for reparse points that
+// hold their own content, such as OneDrive's cloud files and folders.
+bool is_link_reparse_tag(unsigned long tag);
+#endif
 
 // True when the error means the system refused access (permissions, or on Windows a file that
 // another process holds locked).

@@ -150,6 +150,31 @@ TEST_F(CrossVolume, AnExistingTargetIsKeptWithoutReplace) {
     EXPECT_EQ(test::read_file(to), "new");
 }
 
+TEST_F(CrossVolume, ASourceThatCannotBeRemovedStaysTheOnlyCopy) {
+    test::give_to_unprivileged(here.path());
+    test::give_to_unprivileged(other);
+    // A folder the mover may read from but not delete in, as on a file of another user or a
+    // read-only stick.
+    fs::path locked = here / "locked";
+    fs::create_directory(locked);
+    fs::path from = locked / "report.exe", to = other / "stored.quarantined";
+    test::write_file(from, "payload");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    int status = test::run_in_child([&] {
+        try {
+            move_path(from, to, false);
+        } catch (const fs::filesystem_error&) {
+            return 0;  // the failure must reach the caller
+        }
+        return 1;
+    });
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::read_file(from), "payload");
+    EXPECT_EQ(entries_in(other), 0u);
+}
+
 TEST(FileOps, LinksAndRefusedAccess) {
     test::TempDir dir;
     fs::create_directory(dir / "folder");

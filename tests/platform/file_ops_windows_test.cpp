@@ -67,11 +67,60 @@ TEST(MovePathWindows, RenamesFilesAndFoldersAndHonoursReplace) {
     EXPECT_THROW(move_path(temp / L"gone.txt", temp / L"b\\gone.txt", false), fs::filesystem_error);
 }
 
+// Under Wine, Z:\dev\shm is a tmpfs while the temporary folder lies on the disk: another volume.
+TEST(MovePathWindows, AcrossVolumesASourceThatCannotBeRemovedStaysTheOnlyCopy) {
+    TempDir temp;
+    fs::path other = fs::path(L"Z:\\dev\\shm") / (L"velmora-move-" + std::to_wstring(GetCurrentProcessId()));
+    std::error_code ec;
+    if (!fs::create_directories(other, ec) || ec) {
+        GTEST_SKIP() << "no second volume here";
+    }
+    fs::path probe = temp.write(L"probe.txt", "p");
+    bool other_volume = !MoveFileExW(probe.c_str(), (other / L"probe.txt").c_str(), 0) &&
+                        GetLastError() == ERROR_NOT_SAME_DEVICE;
+    if (!other_volume) {
+        fs::remove_all(other);
+        GTEST_SKIP() << "Z:\\dev\\shm is on the same volume";
+    }
+
+    fs::path from = temp.write(L"report.exe", "payload"), to = other / L"stored.quarantined";
+    // A read-only file may be renamed and copied, but not deleted.
+    ASSERT_TRUE(SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_THROW(move_path(from, to, false), fs::filesystem_error);
+    EXPECT_EQ(read_file(from), "payload");
+    EXPECT_TRUE(entries(other).empty());
+    {
+        // Nor may a file that another program holds open without delete sharing.
+        ASSERT_TRUE(SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL));
+        HeldOpen reader(from, FILE_SHARE_READ);
+        ASSERT_TRUE(reader.ok());
+        EXPECT_THROW(move_path(from, to, false), fs::filesystem_error);
+    }
+    EXPECT_EQ(read_file(from), "payload");
+    EXPECT_TRUE(entries(other).empty());
+
+    move_path(from, to, false);
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(read_file(to), "payload");
+    EXPECT_EQ(entries(other), std::vector<fs::path>{to.filename()});
+    fs::remove_all(other);
+}
+
 TEST(IsLinkOrJunctionWindows, PlainFilesAndFoldersAreNotLinks) {
     TempDir temp;
     EXPECT_FALSE(is_link_or_junction(temp.write(L"file.txt", "x")));
     EXPECT_FALSE(is_link_or_junction(temp.path()));
     EXPECT_FALSE(is_link_or_junction(temp / L"missing"));
+}
+
+// Wine cannot make reparse points, so the tags are checked on their own.
+TEST(IsLinkOrJunctionWindows, OnlyLinkTagsAreLinksCloudFoldersAreWalked) {
+    EXPECT_TRUE(is_link_reparse_tag(IO_REPARSE_TAG_SYMLINK));
+    EXPECT_TRUE(is_link_reparse_tag(IO_REPARSE_TAG_MOUNT_POINT));
+    EXPECT_FALSE(is_link_reparse_tag(IO_REPARSE_TAG_CLOUD));
+    EXPECT_FALSE(is_link_reparse_tag(IO_REPARSE_TAG_CLOUD_1));
+    EXPECT_FALSE(is_link_reparse_tag(IO_REPARSE_TAG_ONEDRIVE));
+    EXPECT_FALSE(is_link_reparse_tag(IO_REPARSE_TAG_APPEXECLINK));
 }
 
 TEST(IsAccessDeniedWindows, RefusedAccessAndLockedFilesCountOthersDoNot) {

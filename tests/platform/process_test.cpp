@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "support/wait.h"
 
 namespace fs = std::filesystem;
@@ -84,6 +85,20 @@ TEST(RunProcess, WorkingFolderEnvironmentAndInput) {
     options.input = "from stdin";
     ProcessResult r = run_process(options);
     EXPECT_EQ(r.out, dir.path().string() + "\nvalue with blank|unset\nfrom stdin");
+}
+
+TEST(RunProcess, AChildThatLeavesItsInputUnreadDoesNotEndTheCaller) {
+    // In a child process, so that a broken-pipe signal shows as a status instead of ending the run.
+    int status = test::run_in_child(
+        [] {
+            ProcessOptions options;
+            options.argv = {"true"};
+            options.input = std::string(4 << 20, 'x');
+            ProcessResult r = run_process(options);
+            return r.started && r.exit_code == 0 ? 0 : 1;
+        },
+        false);
+    EXPECT_EQ(status, 0);
 }
 
 TEST(RunProcess, TimeLimitTerminatesTheChild) {

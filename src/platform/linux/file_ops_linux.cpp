@@ -134,7 +134,13 @@ void move_path(const fs::path& from, const fs::path& to, bool replace) {
     }
     if (S_ISREG(st.st_mode)) {
         copy_file_into_place(from, to, replace);
-        fs::remove(from);
+        std::error_code remove_ec;
+        if (!fs::remove(from, remove_ec) && remove_ec) {
+            // The source stays, so the copy goes: a failed move must not leave the file twice.
+            std::error_code ignore;
+            fs::remove(to, ignore);
+            throw fs::filesystem_error("cannot move", from, to, remove_ec);
+        }
         return;
     }
     if (!replace && fs::exists(fs::symlink_status(to))) {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -96,6 +97,28 @@ int kill_and_reap(pid_t pid) {
         ::waitpid(pid, &ignored, 0);
     }).detach();
     return SIGKILL;  // reads as ended by the kill
+}
+
+// A child that ends or closes its input before reading it all makes the write raise SIGPIPE, which
+// would end the whole program. The signal is held back for this thread around the write and
+// discarded; the write then just fails with EPIPE.
+ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
+    sigset_t pipe_signal, previous, pending;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigpending(&pending);
+    bool already_pending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+    ssize_t n = ::write(fd, data, size);
+    int err = errno;
+    if (n < 0 && err == EPIPE && !already_pending) {
+        timespec no_wait{0, 0};
+        while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = err;
+    return n;
 }
 
 int decode_status(int status) {
@@ -288,7 +311,8 @@ ProcessResult run_process(const ProcessOptions& options) {
             read_into(out_index, out_read, out_raw);
             read_into(err_index, err_read, err_raw);
             if (in_index >= 0 && (fds[in_index].revents & (POLLOUT | POLLERR | POLLHUP))) {
-                ssize_t put = ::write(in_write.fd, input.data() + input_done, input.size() - input_done);
+                ssize_t put =
+                    write_without_sigpipe(in_write.fd, input.data() + input_done, input.size() - input_done);
                 if (put > 0) {
                     input_done += static_cast<std::size_t>(put);
                 }

@@ -54,29 +54,70 @@ void write_file_atomic(const fs::path& path, std::string_view content, std::opti
 }
 
 void move_path(const fs::path& from, const fs::path& to, bool replace) {
-    DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    // Without MOVEFILE_COPY_ALLOWED: across volumes that reports success when the source cannot be
+    // deleted after the copy, and the file would stay where it was.
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
         return;
     }
     DWORD err = GetLastError();
-    if (err != ERROR_NOT_SAME_DEVICE || !fs::is_directory(from)) {
+    if (err != ERROR_NOT_SAME_DEVICE) {
         throw fs::filesystem_error("cannot move", from, to,
                                    std::error_code(static_cast<int>(err), std::system_category()));
     }
-    // A folder on another volume: copy it whole, then remove the source.
-    try {
-        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    } catch (...) {
-        std::error_code ignore;
-        fs::remove_all(to, ignore);
-        throw;
+    if (fs::is_directory(from)) {
+        // A folder on another volume: copy it whole, then remove the source.
+        try {
+            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        } catch (...) {
+            std::error_code ignore;
+            fs::remove_all(to, ignore);
+            throw;
+        }
+        fs::remove_all(from);
+        return;
     }
-    fs::remove_all(from);
+    // A file on another volume: copied under a temporary name, put in place, and the source removed
+    // last. When that fails the copy goes again, so the file is never in both places.
+    fs::path tmp = temporary_sibling(to);
+    if (!CopyFileW(from.c_str(), tmp.c_str(), TRUE)) {
+        err = GetLastError();
+        DeleteFileW(tmp.c_str());
+        fail("cannot copy", from, err);
+    }
+    if (!MoveFileExW(tmp.c_str(), to.c_str(), flags)) {
+        err = GetLastError();
+        SetFileAttributesW(tmp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(tmp.c_str());
+        fail("cannot move", to, err);
+    }
+    if (!DeleteFileW(from.c_str())) {
+        err = GetLastError();
+        SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(to.c_str());
+        fail("cannot move", from, err);
+    }
+}
+
+bool is_link_reparse_tag(unsigned long tag) {
+    // The name-surrogate bit marks tags that stand for another entry: symbolic links, junctions.
+    return (tag & 0x20000000UL) != 0;
 }
 
 bool is_link_or_junction(const fs::path& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return false;
+    }
+    // Other reparse points hold their content themselves: OneDrive folders carry a cloud tag and
+    // must be walked. The tag comes from the folder listing, which opens nothing.
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        return true;
+    }
+    FindClose(find);
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_reparse_tag(data.dwReserved0);
 }
 
 bool is_access_denied(const std::error_code& ec) {
