@@ -23,4 +23,10 @@ inline void add_folder_states(const std::filesystem::path& folder, Snapshot& sna
     add_file_states(folder, WalkDepth::top_level, snapshot);
 }
 
+#ifdef _WIN32
+// Whether a tree walk enters a listed folder with these attributes and reparse tag: every folder
+// but links and junctions. A OneDrive folder is a reparse point too, but holds its files itself.
+bool walk_enters_folder(unsigned long attributes, unsigned long reparse_tag);
+#endif
+
 }  // namespace velmora

@@ -94,6 +94,36 @@ TEST_F(CleanerLocations, FirefoxHistoryIsEveryProfilesPlacesDatabase) {
     EXPECT_EQ(Cleaner::firefox_history_paths(root_ / "missing"), Paths{});
 }
 
+// What pgrep is asked and how its answer is read, without starting it.
+TEST(CleanerBrowserRunningAnswer, PgrepGetsTheExactProcessNameAndTenSeconds) {
+    std::vector<ProcessOptions> calls;
+    auto answering = [&](bool started, int exit_code, bool timed_out) -> ToolRunner {
+        return [&calls, started, exit_code, timed_out](const ProcessOptions& options) {
+            calls.push_back(options);
+            ProcessResult result;
+            result.started = started;
+            result.exit_code = exit_code;
+            result.timed_out = timed_out;
+            return result;
+        };
+    };
+    for (const auto& [category, process] : std::vector<std::pair<std::string, std::string>>{
+             {"Chrome history", "chrome"}, {"Edge history", "msedge"}, {"Firefox history", "firefox"}}) {
+        calls.clear();
+        EXPECT_TRUE(Cleaner::browser_running(category, answering(true, 0, false))) << category;
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"pgrep", "-x", process}));
+        EXPECT_EQ(calls[0].timeout, std::chrono::milliseconds(10000));
+    }
+    EXPECT_FALSE(Cleaner::browser_running("Firefox history", answering(true, 1, false))) << "none running";
+    EXPECT_FALSE(Cleaner::browser_running("Firefox history", answering(false, -1, false))) << "no pgrep";
+    EXPECT_FALSE(Cleaner::browser_running("Firefox history", answering(true, 0, true)))
+        << "time limit passed";
+    calls.clear();
+    EXPECT_FALSE(Cleaner::browser_running("File sementara", answering(true, 0, false)));
+    EXPECT_TRUE(calls.empty()) << "no tool for a category without a browser";
+}
+
 #endif  // !_WIN32
 
 TEST_F(CleanerLocations, ChromiumProfilesAreTheProfileFoldersOnly) {
@@ -157,6 +187,19 @@ TEST(CleanerProtected, OnlyTheLastNameCountsAndOnlyWhole) {
              {"Secure Preferences", true},
              {fs::path("Default") / "Preferences", true},
              {"Web Data-journal", true},
+             // The other names, as the browsers spell them.
+             {"key3.db", true},
+             {"cert9.db", true},
+             {"Web Data", true},
+             {"Login Data", true},
+             {"Login Data-journal", true},
+             {"Login Data For Account", true},
+             {"Local State", true},
+             {"Cookies-journal", true},
+             {"Bookmarks", true},
+             {"cookies.sqlite", true},
+             {"formhistory.sqlite", true},
+             {"logins-backup.json", true},
              {"cookies.sqlite-wal", false},
              {"cookies.sqlite.bak", false},
              {fs::path("Cookies") / "History", false},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include "cleaner/cleaner.h"
@@ -189,6 +190,61 @@ TEST_F(Duplicates, ManyFilesOfOneSizeBeyondTheOpenFileLimit) {
 }
 
 #ifndef _WIN32
+// The bytes this process has read through read() so far (all its threads).
+std::uint64_t bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+TEST_F(Duplicates, NoByteIsReadTwiceAndUniqueSizesAreNotRead) {
+    // Every file of a shared size here has a twin or differs only in its last byte, so each must be
+    // read to its end once: the bytes read are the bytes of these files, and no more.
+    constexpr std::size_t MiB = 1 << 20;
+    std::uint64_t shared_sizes = 0;
+    auto add = [&](const std::string& name, const std::string& content) {
+        write(name, content);
+        shared_sizes += content.size();
+    };
+    std::string big = random_bytes(3 * MiB + 17, 1);
+    add("big/copy1", big);
+    add("big/copy2", big);
+    big.back() = static_cast<char>(big.back() ^ 0x33);
+    add("big/last-byte-differs", big);
+    // One common start, then more ways than are followed side by side, each way twice.
+    const std::string start = random_bytes(4096, 2);
+    for (int way = 0; way < 10; ++way) {
+        std::string content = start + random_bytes(MiB / 4, 100 + way);
+        add("ways/" + std::to_string(way) + "a", content);
+        add("ways/" + std::to_string(way) + "b", content);
+    }
+    // More files of one size than are kept open at once.
+    const std::string many = random_bytes(MiB + 100, 3);
+    for (int i = 0; i < 66; ++i) {
+        add("many/f" + std::to_string(i), many);
+    }
+    // A file that shares its size with no other is never opened.
+    write("alone.bin", random_bytes(5 * MiB, 4));
+
+    for (unsigned threads : {1u, 2u}) {
+        std::uint64_t before = bytes_read();
+        auto sets = duplicate_groups(dir_.path(), threads);
+        std::uint64_t read = bytes_read() - before;
+        EXPECT_EQ(sets.size(), 12u) << "threads " << threads;
+        EXPECT_GE(read, shared_sizes) << "threads " << threads;
+        EXPECT_LE(read, shared_sizes + 64 * 1024)
+            << "threads " << threads << ": " << read << " bytes read for " << shared_sizes
+            << " bytes of files that share a size";
+    }
+}
+
 TEST_F(Duplicates, AnUnreadableFileIsLeftOut) {
     write("a", "same");
     write("b", "same");

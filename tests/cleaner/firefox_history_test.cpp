@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "browser_process.h"
 #include "cleaner_fixture.h"
 #include "places_db.h"
 #include "scan/sha256.h"
 #include "storage/activity_log.h"
 #include "support/env_guard.h"
+#include "support/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -95,6 +100,58 @@ TEST_F(FirefoxHistory, ALockedDatabaseThrowsCommitsNothingAndIsClosed) {
     test::Sqlite db(places());
     EXPECT_EQ(db.number("SELECT count(*) FROM moz_historyvisits"), 1507);
     EXPECT_EQ(db.number("SELECT count(*) FROM moz_places"), 1504);
+}
+
+TEST_F(FirefoxHistory, AFailureAfterTheFirstStatementsUndoesThemAll) {
+    test::create_places(places());
+    {
+        // The fifth statement updates moz_places; this makes it fail with an error that is no
+        // missing table, after the visits and places of the first four are already deleted.
+        test::Sqlite db(places());
+        db.exec(
+            "CREATE TRIGGER refuse_update BEFORE UPDATE ON moz_places "
+            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    }
+    std::size_t descriptors = open_descriptors();
+    try {
+        Cleaner::_clear_firefox_history(places());
+        ADD_FAILURE() << "the refused update must reach the caller";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("refused by the test"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(open_descriptors(), descriptors) << "the database was not closed after the failure";
+    test::Sqlite db(places());
+    EXPECT_EQ(db.number("SELECT count(*) FROM moz_historyvisits"), 1507);
+    EXPECT_EQ(db.number("SELECT count(*) FROM moz_places"), 1504);
+    EXPECT_TRUE(file_holds(places(), test::HISTORY_ONLY_URL) ||
+                file_holds(fs::path(places()).concat("-wal"), test::HISTORY_ONLY_URL));
+}
+
+TEST_F(FirefoxHistory, ALockReleasedWithinTwoSecondsIsWaitedFor) {
+    test::create_places(places());
+    test::Sqlite holder(places());
+    holder.exec("BEGIN EXCLUSIVE");
+    std::size_t descriptors = open_descriptors();
+    std::atomic<bool> finished{false};
+    std::string failure;
+    std::thread cleaning([&] {
+        try {
+            Cleaner::_clear_firefox_history(places());
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        finished = true;
+    });
+    // Once the cleaner has the file open, it meets the lock at its first statement. Without its
+    // busy time-out it gives up at once; with it, it is still waiting when the lock goes, well
+    // inside the two seconds.
+    bool opened = test::wait_until([&] { return open_descriptors() > descriptors || finished; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    holder.exec("COMMIT");
+    cleaning.join();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(holder.number("SELECT count(*) FROM moz_historyvisits"), 0);
 }
 
 TEST_F(FirefoxHistory, ADamagedOrMissingDatabaseThrowsAndCreatesNothing) {

@@ -18,6 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 struct StopCase {
     const char* name;
+    // The pause between two polls in the program: 2 s for the shield, 3 s for the others.
+    std::chrono::seconds interval;
     // Creates the monitor with its own interval, waiting through `wait`.
     std::function<std::shared_ptr<MonitorThread>(Report, PollWait wait)> create;
 };
@@ -32,7 +34,7 @@ TEST_P(MonitorStopTest, StopWhileWaitingEndsTheThreadAtOnce) {
     fs::create_directories(home() / "Downloads");
     CountedWait counted;
     auto monitor = GetParam().create(sink.callback(), counted.wait());
-    EXPECT_GE(monitor->interval(), std::chrono::seconds(2));
+    EXPECT_EQ(monitor->interval(), GetParam().interval);
     monitor = started(monitor);
     ASSERT_TRUE(wait_until([&] { return counted.waits() > 0; }));
 
@@ -51,18 +53,18 @@ TEST_P(MonitorStopTest, StopWhileWaitingEndsTheThreadAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Monitors, MonitorStopTest,
-    ::testing::Values(StopCase{"Ransomware",
+    ::testing::Values(StopCase{"Ransomware", std::chrono::seconds(2),
                                [](Report report, PollWait wait) -> std::shared_ptr<MonitorThread> {
                                    return RansomwareMonitor::create(
                                        std::move(report),
                                        paced_by<RansomwareMonitorOptions>(std::move(wait)));
                                }},
-                      StopCase{"Realtime",
+                      StopCase{"Realtime", std::chrono::seconds(3),
                                [](Report report, PollWait wait) -> std::shared_ptr<MonitorThread> {
                                    return RealtimeMonitor::create(
                                        std::move(report), paced_by<RealtimeMonitorOptions>(std::move(wait)));
                                }},
-                      StopCase{"Usb",
+                      StopCase{"Usb", std::chrono::seconds(3),
                                [](Report report, PollWait wait) -> std::shared_ptr<MonitorThread> {
                                    return UsbMonitor::create(std::move(report),
                                                              paced_by<UsbMonitorOptions>(std::move(wait)));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "monitors/folder_states.h"
+#include "platform/file_ops.h"
 
 namespace fs = std::filesystem;
 
@@ -49,8 +50,13 @@ bool is_dot_entry(const wchar_t* name) {
 
 }  // namespace
 
+bool walk_enters_folder(unsigned long attributes, unsigned long reparse_tag) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 || !is_link_reparse_tag(reparse_tag));
+}
+
 // The listing itself carries size and time, so a plain file costs nothing beyond its entry;
-// folders that are reparse points (links, junctions) are never descended into.
+// folders that are links or junctions are never descended into.
 void add_file_states(const fs::path& root, WalkDepth depth, Snapshot& snapshot) {
     const bool recursive = depth == WalkDepth::whole_tree;
     std::wstring top = root.native();
@@ -85,7 +91,7 @@ void add_file_states(const fs::path& root, WalkDepth depth, Snapshot& snapshot) 
             DWORD attributes = data.dwFileAttributes;
             bool reparse = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
             if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (recursive && !reparse) {
+                if (recursive && walk_enters_folder(attributes, data.dwReserved0)) {
                     subfolders.push_back(path);
                 }
             } else if (attributes & FILE_ATTRIBUTE_DEVICE) {
