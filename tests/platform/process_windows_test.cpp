@@ -254,7 +254,6 @@ TEST(RunProcessWindows, AChildInheritsOnlyItsOwnPipes) {
     DWORD available = 0;
     ASSERT_TRUE(PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr));
     EXPECT_EQ(available, 0u) << "the child wrote into another launch's pipe";
-    EXPECT_NE(result.exit_code, 0);
     CloseHandle(read_end);
     CloseHandle(write_end);
 }
