@@ -241,6 +241,23 @@ TEST(RunProcessWindows, GrandchildHoldingThePipesNeitherBlocksNorOutlivesTheRun)
     EXPECT_TRUE(process_ended(grandchild));
 }
 
+// Another thread's launch holds inheritable pipe ends for a moment. A child started then must not
+// take them along: the other run would wait for this child to end before it saw the end of its
+// output (a clamscan check stuck behind a 15-minute freshclam).
+TEST(RunProcessWindows, AChildInheritsOnlyItsOwnPipes) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+    ProcessResult result =
+        run_child({"write-handle", std::to_string(reinterpret_cast<ULONG_PTR>(write_end))});
+    ASSERT_TRUE(result.started) << result.error;
+    DWORD available = 0;
+    ASSERT_TRUE(PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr));
+    EXPECT_EQ(available, 0u) << "the child wrote into another launch's pipe";
+    CloseHandle(read_end);
+    CloseHandle(write_end);
+}
+
 TEST(RunProcessWindows, BareProgramNameIsLookedUpOnThePath) {
     ScopedEnv path("PATH", path_to_text(test_child_program().parent_path()));
     ProcessOptions options;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,6 +130,51 @@ TEST_F(ScannerWalk, AFileThatVanishesBeforeItsTurnGivesOneErrorAndTheWalkGoesOn)
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].error.find("No such file"), std::string::npos) << errors[0].error;
     EXPECT_EQ(errors[0].extra, "");
+    EXPECT_EQ(sink.of<ScanDoneEvent>().at(0).counted, 3);
+}
+
+// Someone who can write in a scanned folder swaps a listed file for a named pipe: opening a pipe
+// waits for a writer, which would hold the scan (and its stop) forever.
+TEST_F(ScannerWalk, AFileSwappedForAPipeAfterListingGivesAnErrorInsteadOfHanging) {
+    fs::path folder = root_ / "swapped";
+    for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+        root_.write(fs::path("swapped") / name, name);
+    }
+    std::vector<fs::path> pipes;
+    test::EventSink sink;
+    Report record = sink.callback();
+    Scanner scanner([&](UiEvent event) {
+        if (auto* r = std::get_if<ResultEvent>(&event); r && pipes.empty()) {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                if (entry.path() != r->path) {
+                    fs::remove(entry.path());
+                    ::mkfifo(entry.path().c_str(), 0644);
+                    pipes.push_back(entry.path());
+                }
+            }
+        }
+        record(std::move(event));
+    });
+    std::thread worker([&] { scanner.scan(folder); });
+    bool finished = test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 5s);
+    EXPECT_TRUE(finished) << "the walk waited for a writer on a pipe";
+    while (!finished) {
+        // Let a stuck walk go: a writer that closes at once gives each waiting open its end.
+        for (const auto& pipe : pipes) {
+            int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        finished = test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 100ms);
+    }
+    worker.join();
+    ASSERT_EQ(pipes.size(), 2u);
+    EXPECT_EQ(sink.of<ResultEvent>().size(), 1u);
+    auto errors = sink.of<ErrorEvent>();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(std::set<fs::path>({errors[0].path, errors[1].path}),
+              std::set<fs::path>(pipes.begin(), pipes.end()));
     EXPECT_EQ(sink.of<ScanDoneEvent>().at(0).counted, 3);
 }
 

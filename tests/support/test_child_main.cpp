@@ -13,6 +13,8 @@
 //   cwd             the current folder
 //   crlf            "a\r\nb\rc\n"
 //   write <file>    creates the file with the text "written" and exits
+//   write-handle <n> writes "leaked" to the handle of that value, which exists here only when the
+//                   child inherited it
 //
 // Copied under the name freshclam.exe it stands in for ClamAV's updater instead: it prints the
 // folder it runs in and its arguments, follows the "--config-file=" it is given (a database file in
@@ -243,6 +245,10 @@ int main() {
         }
         put(file, "written");
         CloseHandle(file);
+    } else if (mode == L"write-handle" && args.size() > 2) {
+        HANDLE handle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(_wtoi64(args[2].c_str())));
+        DWORD n = 0;
+        return WriteFile(handle, "leaked", 6, &n, nullptr) ? 0 : 5;
     } else {
         return 2;
     }

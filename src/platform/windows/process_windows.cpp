@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "common/path_text.h"
 #include "common/text_util.h"
@@ -132,6 +133,33 @@ std::optional<std::filesystem::path> resolve_program(const std::string& name, st
     return program;
 }
 
+// A process attribute list naming the only handles a child inherits.
+struct InheritList {
+    std::vector<char> storage;
+    LPPROC_THREAD_ATTRIBUTE_LIST list = nullptr;
+    InheritList() = default;
+    InheritList(const InheritList&) = delete;
+    InheritList& operator=(const InheritList&) = delete;
+    ~InheritList() {
+        if (list) {
+            DeleteProcThreadAttributeList(list);
+        }
+    }
+    // `handles` must stay alive until the child is created.
+    bool init(HANDLE* handles, std::size_t bytes) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage.resize(size);
+        auto* candidate = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+        if (!InitializeProcThreadAttributeList(candidate, 1, 0, &size)) {
+            return false;
+        }
+        list = candidate;
+        return UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, bytes, nullptr,
+                                         nullptr) != FALSE;
+    }
+};
+
 void apply_hidden_console(STARTUPINFOW& si, DWORD& flags) {
     HiddenConsoleOptions hidden = hidden_console_options();
     si.dwFlags |= hidden.startup_flags;
@@ -199,21 +227,31 @@ ProcessResult run_process(const ProcessOptions& options) {
     SetHandleInformation(err_read.h, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(in_write.h, HANDLE_FLAG_INHERIT, 0);
 
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = in_read.h;
-    si.hStdOutput = out_write.h;
-    si.hStdError = err_write.h;
-    DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED;
-    apply_hidden_console(si, flags);
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = in_read.h;
+    si.StartupInfo.hStdOutput = out_write.h;
+    si.StartupInfo.hStdError = err_write.h;
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT;
+    apply_hidden_console(si.StartupInfo, flags);
+    // Only these three handles go to the child. Another thread's launch holds inheritable pipe ends
+    // for a moment too; a child that took those along would keep that run waiting for the end of
+    // its output until this child ends.
+    HANDLE own_handles[] = {in_read.h, out_write.h, err_write.h};
+    InheritList inherit_only;
+    if (!inherit_only.init(own_handles, sizeof own_handles)) {
+        result.error = last_error_text(GetLastError());
+        return result;
+    }
+    si.lpAttributeList = inherit_only.list;
 
     std::wstring command_line = windows_command_line(argv);
     std::wstring env = environment_block(options.env);
     std::wstring cwd = options.working_dir ? options.working_dir->native() : std::wstring();
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, env.data(),
-                        cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
+                        cwd.empty() ? nullptr : cwd.c_str(), &si.StartupInfo, &pi)) {
         result.error = last_error_text(GetLastError());
         return result;
     }

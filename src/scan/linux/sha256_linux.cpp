@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,10 +56,25 @@ std::string Sha256::hex_digest() {
 }
 
 FileReader::FileReader(const fs::path& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without waiting: a listed file swapped for a named pipe would otherwise hold the caller until
+    // someone writes to it. Only regular files are read.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0 && errno == EWOULDBLOCK) {
+        // A lease that another program holds on the file is being broken; that wait is bounded.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    }
     if (fd_ < 0) {
         throw fs::filesystem_error("cannot open", path, std::error_code(errno, std::generic_category()));
     }
+    struct stat st {};
+    int stat_rc = ::fstat(fd_, &st);
+    if (stat_rc != 0 || !S_ISREG(st.st_mode)) {
+        int err = stat_rc != 0 ? errno : EINVAL;
+        ::close(fd_);
+        fd_ = -1;
+        throw fs::filesystem_error("not a regular file", path, std::error_code(err, std::generic_category()));
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
