@@ -288,6 +288,7 @@ class VelmoraSecure : public QMainWindow {
     std::unique_ptr<Dialogs> dialogs_;
     QTimer* drain_timer_ = nullptr;
     bool draining_ = false;
+    bool closed_ = false;  // the window is being destroyed: no reaction or pass runs any more
 };
 
 }  // namespace velmora
