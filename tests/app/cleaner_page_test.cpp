@@ -13,6 +13,7 @@
 #include "app/qt_text.h"
 #include "cleaner/cleaner.h"
 #include "common/path_text.h"
+#include "refused_threads.h"
 #include "storage/preferences.h"
 #include "window_fixture.h"
 
@@ -311,6 +312,41 @@ TEST_F(CleanerPageTest, NothingTickedOrNothingFoundSaysSoWithoutADialog) {
     button("find_duplicates")->click();
     EXPECT_EQ(script->of("folder").back().title, QStringLiteral("Choose folder to scan for duplicates"));
     EXPECT_EQ(duplicates_status(), before);
+}
+
+TEST_F(CleanerPageTest, WorkersWhoseThreadCannotStartLeaveNothingWaiting) {
+    put(trash() / "old.txt", "x");
+    VelmoraSecure& w = open_cleaner();
+    put(root_ / "copies" / "a.txt", "same");
+    put(root_ / "copies" / "b.txt", "same");
+    search_duplicates(root_ / "copies");
+    const QStringList listed = list_lines();
+    ASSERT_EQ(listed.size(), 1);
+    const QString found = duplicates_status();
+    {
+        RefusedThreads refused;
+        if (!refused.active()) {
+            GTEST_SKIP() << "this system does not let the test refuse threads";
+        }
+        button("inspect_again")->click();
+        tick_only({});
+        script->paths.push_back(qpath(root_ / "copies"));
+        button("find_duplicates")->click();
+    }
+    auto errors = script->of("error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].title, QStringLiteral("Cleaner"));
+    // No pass is marked as running, so the next one is not refused.
+    EXPECT_EQ(w.cleaner, nullptr);
+    // The search that never ran leaves the last result in place.
+    EXPECT_EQ(duplicates_status(), found);
+    EXPECT_EQ(list_lines(), listed);
+    EXPECT_EQ(w.duplicate_files.size(), 1u);
+
+    button("inspect_again")->click();
+    ASSERT_NE(w.cleaner, nullptr);
+    wait_for_inspection();
+    EXPECT_FALSE(boxes().empty());
 }
 
 TEST_F(CleanerPageTest, AFailedCategoryIsWarnedAboutAfterThePassWhichMeasuresAgain) {
