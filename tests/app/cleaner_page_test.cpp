@@ -219,6 +219,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "bookmarks are kept."}}),
     [](const auto& info) { return std::string(info.param.language); });
 
+TEST_F(CleanerPageTest, AnOverlappingInspectionGivesEachCategoryOneBox) {
+    VelmoraSecure& w = open_cleaner();
+    const std::size_t listed = boxes().size();
+    ASSERT_GT(listed, 0u);
+    w.clean_items.at("Sampah")->setChecked(false);
+    // The late measure of an inspection that ran beside the one that built this list.
+    w.events->put(FoundEvent{"Sampah", {trash()}, 2048});
+    drain_posted();
+    EXPECT_EQ(boxes().size(), listed);
+    EXPECT_EQ(w.findChildren<QCheckBox*>(QStringLiteral("clean_item")).size(), listed);
+    QCheckBox* trash_box = w.clean_items.at("Sampah");
+    EXPECT_EQ(trash_box->text(), QStringLiteral("Trash  (2.0 KB)"));
+    EXPECT_FALSE(trash_box->isChecked());
+}
+
 TEST_F(CleanerPageTest, EventsAfterLeavingThePageChangeNoWidget) {
     VelmoraSecure& w = open_cleaner();
     ASSERT_EQ(w.clean_items.size(), 6u);
