@@ -10,12 +10,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <thread>
 
 #include "app/event_queue.h"
 #include "app/qt_text.h"
 #include "app/theme.h"
 #include "app/velmora_secure.h"
+#include "app/worker_start.h"
 #include "cleaner/cleaner.h"
 #include "storage/activity_log.h"
 #include "storage/json_file.h"
@@ -169,8 +169,11 @@ void VelmoraSecure::inspect_cleaner() {
         delete box;
     }
     clean_items.clear();
-    cleaner = std::make_shared<Cleaner>(queue_report(events));
-    std::thread([running = cleaner] { running->inspect(); }).detach();
+    auto running = std::make_shared<Cleaner>(queue_report(events));
+    if (!start_cleaner_worker([running] { running->inspect(); })) {
+        return;
+    }
+    cleaner = running;
 }
 
 void VelmoraSecure::clean_selected() {
@@ -194,8 +197,10 @@ void VelmoraSecure::clean_selected() {
 
 void VelmoraSecure::_clean_selected_confirmed(const std::set<std::string>& selected) {
     // An inspection still running goes on; the two passes do not wait for each other.
-    cleaner = std::make_shared<Cleaner>(queue_report(events));
-    std::thread([running = cleaner, selected] { running->clean(selected); }).detach();
+    auto running = std::make_shared<Cleaner>(queue_report(events));
+    if (start_cleaner_worker([running, selected] { running->clean(selected); })) {
+        cleaner = running;
+    }
 }
 
 void VelmoraSecure::find_duplicates() {
@@ -204,13 +209,26 @@ void VelmoraSecure::find_duplicates() {
     if (chosen.isEmpty()) {
         return;
     }
+    // Each search has its own cleaner and posts its own result; the last to arrive is shown.
+    auto search = std::make_shared<Cleaner>(queue_report(events));
+    if (!start_cleaner_worker([search, folder = path_of(chosen)] { search->find_duplicates(folder); })) {
+        return;
+    }
     duplicate_files.clear();
     if (duplicates_status) {
         duplicates_status->setText(QStringLiteral("Scanning files and comparing SHA-256 hashes…"));
     }
-    // Each search has its own cleaner and posts its own result; the last to arrive is shown.
-    auto search = std::make_shared<Cleaner>(queue_report(events));
-    std::thread([search, folder = path_of(chosen)] { search->find_duplicates(folder); }).detach();
+}
+
+bool VelmoraSecure::start_cleaner_worker(std::function<void()> work) {
+    std::string failure = start_worker(std::move(work));
+    if (failure.empty()) {
+        return true;
+    }
+    // Its end would never arrive: nothing is marked as running, and the user learns why.
+    log_warning("Cannot start the cleaner: " + failure);
+    dialogs().show_error(this, QStringLiteral("Cleaner"), qtext(failure));
+    return false;
 }
 
 void VelmoraSecure::delete_duplicates() {

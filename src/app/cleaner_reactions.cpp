@@ -34,9 +34,16 @@ void VelmoraSecure::on_event(const FoundEvent& event) {
     if (!clean_list) {
         return;
     }
-    auto* box = new QCheckBox(
-        display_name(event.category, english()) + QStringLiteral("  (") + _format_size(event.size) + ')',
-        clean_list);
+    const QString text =
+        display_name(event.category, english()) + QStringLiteral("  (") + _format_size(event.size) + ')';
+    // Two inspections can overlap (one still measuring when a short cleaning pass ends and measures
+    // again); their events do not say which one sent them. A category has one box: the newer size
+    // replaces the older one, and the user's tick stays.
+    if (auto it = clean_items.find(event.category); it != clean_items.end() && it->second) {
+        it->second->setText(text);
+        return;
+    }
+    auto* box = new QCheckBox(text, clean_list);
     box->setObjectName(QStringLiteral("clean_item"));
     set_role(box, "category");
     box->setChecked(true);

@@ -31,15 +31,15 @@ void VelmoraSecure::_react(const UiEvent& event) {
 }
 
 void VelmoraSecure::drain() {
-    if (draining_) {
+    if (draining_ || closed_) {
         return;  // a dialog of a reaction runs its own loop; the pass in progress goes on afterwards
     }
     draining_ = true;
     bool fit = true;
     std::deque<UiEvent> batch;
     try {
-        while (events->take_all(batch)) {
-            while (!batch.empty()) {
+        while (!closed_ && events->take_all(batch)) {
+            while (!closed_ && !batch.empty()) {
                 UiEvent event = std::move(batch.front());
                 batch.pop_front();
                 _react(event);
@@ -60,6 +60,9 @@ void VelmoraSecure::drain() {
         events->put_back(std::move(batch));  // they wait for the next pass
     }
     draining_ = false;
+    if (closed_) {
+        return;  // a reaction closed the window (a finished uninstall): no further pass
+    }
     if (drain_timer_ != nullptr) {
         drain_timer_->start(100);
     }

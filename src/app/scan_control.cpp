@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
-#include <thread>
 
 #include "app/activity_model.h"
 #include "app/event_queue.h"
@@ -14,10 +13,12 @@
 #include "app/theme.h"
 #include "app/translation.h"
 #include "app/velmora_secure.h"
+#include "app/worker_start.h"
 #include "common/path_text.h"
 #include "common/time_text.h"
 #include "common/verdict.h"
 #include "scan/scanner.h"
+#include "storage/activity_log.h"
 
 namespace fs = std::filesystem;
 
@@ -87,13 +88,23 @@ void VelmoraSecure::start(const fs::path& requested) {
                              QStringLiteral("Folder tidak ditemukan:\n") + qpath(target));
         return;
     }
+    // The worker owns the scanner with us; it posts only into the queue, which this thread takes
+    // only after we return, so it may start before the card changes.
+    auto running = std::make_shared<Scanner>(queue_report(events));
+    std::string failure = start_worker([running, target] { running->scan(target); });
+    if (!failure.empty()) {
+        // Without a worker no end of scan would come: the card, table and figures stay as they are.
+        log_warning("Cannot start the scan of " + path_to_text(target) + ": " + failure);
+        dialogs().show_error(this, QStringLiteral("Scan"),
+                             QStringLiteral("Pemindaian tidak dapat dimulai:\n") + qtext(failure));
+        return;
+    }
+    scanner = running;
     scan_target = target;
     scanned_target = target;
     scan_started = std::chrono::steady_clock::now();
     results.clear();
     activity->clear();
-
-    scanner = std::make_shared<Scanner>(queue_report(events));
 
     progress_frame->show();
     progress->setRange(0, 0);  // indeterminate: the bar moves on its own
@@ -101,9 +112,6 @@ void VelmoraSecure::start(const fs::path& requested) {
     set_status(QStringLiteral("◎  Scanning ") + qpath(target));
     scan_indicator->setText(QStringLiteral("◌  Scanning…"));
     animate_scan_icon(0);
-
-    // The worker owns the scanner with us; it posts only into the queue.
-    std::thread([running = scanner, target] { running->scan(target); }).detach();
 }
 
 void VelmoraSecure::stop_scan() {

@@ -160,6 +160,8 @@ void VelmoraSecure::center_child_window(QWidget* window, int width, int height, 
 
 void VelmoraSecure::closeEvent(QCloseEvent* event) {
     // The window manager's close button ends the program without asking; nothing is saved or stopped.
+    // Events still queued, or left in a pass that closed the window, belong to a program that is gone.
+    closed_ = true;
     event->accept();
 }
 

@@ -259,6 +259,8 @@ class VelmoraSecure : public QMainWindow {
     void _build_rail(QWidget* rail);
     void _build_content(QWidget* area);
     void _build_dashboard(QVBoxLayout* layout);
+    // Starts a cleaner worker; when no thread can start, says so and returns false.
+    bool start_cleaner_worker(std::function<void()> work);
     void _set_scan_button(bool scanning);
     void _on_scan_button();
 
@@ -288,6 +290,7 @@ class VelmoraSecure : public QMainWindow {
     std::unique_ptr<Dialogs> dialogs_;
     QTimer* drain_timer_ = nullptr;
     bool draining_ = false;
+    bool closed_ = false;  // the window is being destroyed: no reaction or pass runs any more
 };
 
 }  // namespace velmora

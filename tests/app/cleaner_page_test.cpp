@@ -13,6 +13,7 @@
 #include "app/qt_text.h"
 #include "cleaner/cleaner.h"
 #include "common/path_text.h"
+#include "refused_threads.h"
 #include "storage/preferences.h"
 #include "window_fixture.h"
 
@@ -218,6 +219,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "bookmarks are kept."}}),
     [](const auto& info) { return std::string(info.param.language); });
 
+TEST_F(CleanerPageTest, AnOverlappingInspectionGivesEachCategoryOneBox) {
+    VelmoraSecure& w = open_cleaner();
+    const std::size_t listed = boxes().size();
+    ASSERT_GT(listed, 0u);
+    w.clean_items.at("Sampah")->setChecked(false);
+    // The late measure of an inspection that ran beside the one that built this list.
+    w.events->put(FoundEvent{"Sampah", {trash()}, 2048});
+    drain_posted();
+    EXPECT_EQ(boxes().size(), listed);
+    EXPECT_EQ(w.findChildren<QCheckBox*>(QStringLiteral("clean_item")).size(), listed);
+    QCheckBox* trash_box = w.clean_items.at("Sampah");
+    EXPECT_EQ(trash_box->text(), QStringLiteral("Trash  (2.0 KB)"));
+    EXPECT_FALSE(trash_box->isChecked());
+}
+
 TEST_F(CleanerPageTest, EventsAfterLeavingThePageChangeNoWidget) {
     VelmoraSecure& w = open_cleaner();
     ASSERT_EQ(w.clean_items.size(), 6u);
@@ -311,6 +327,41 @@ TEST_F(CleanerPageTest, NothingTickedOrNothingFoundSaysSoWithoutADialog) {
     button("find_duplicates")->click();
     EXPECT_EQ(script->of("folder").back().title, QStringLiteral("Choose folder to scan for duplicates"));
     EXPECT_EQ(duplicates_status(), before);
+}
+
+TEST_F(CleanerPageTest, WorkersWhoseThreadCannotStartLeaveNothingWaiting) {
+    put(trash() / "old.txt", "x");
+    VelmoraSecure& w = open_cleaner();
+    put(root_ / "copies" / "a.txt", "same");
+    put(root_ / "copies" / "b.txt", "same");
+    search_duplicates(root_ / "copies");
+    const QStringList listed = list_lines();
+    ASSERT_EQ(listed.size(), 1);
+    const QString found = duplicates_status();
+    {
+        RefusedThreads refused;
+        if (!refused.active()) {
+            GTEST_SKIP() << "this system does not let the test refuse threads";
+        }
+        button("inspect_again")->click();
+        tick_only({});
+        script->paths.push_back(qpath(root_ / "copies"));
+        button("find_duplicates")->click();
+    }
+    auto errors = script->of("error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].title, QStringLiteral("Cleaner"));
+    // No pass is marked as running, so the next one is not refused.
+    EXPECT_EQ(w.cleaner, nullptr);
+    // The search that never ran leaves the last result in place.
+    EXPECT_EQ(duplicates_status(), found);
+    EXPECT_EQ(list_lines(), listed);
+    EXPECT_EQ(w.duplicate_files.size(), 1u);
+
+    button("inspect_again")->click();
+    ASSERT_NE(w.cleaner, nullptr);
+    wait_for_inspection();
+    EXPECT_FALSE(boxes().empty());
 }
 
 TEST_F(CleanerPageTest, AFailedCategoryIsWarnedAboutAfterThePassWhichMeasuresAgain) {

@@ -10,6 +10,7 @@
 #include "app/theme.h"
 #include "common/path_text.h"
 #include "common/time_text.h"
+#include "refused_threads.h"
 #include "scan/scanner.h"
 #include "storage/report_history.h"
 #include "window_fixture.h"
@@ -122,6 +123,36 @@ TEST_F(DashboardTest, MissingTargetShowsErrorAndChangesNothing) {
     EXPECT_EQ(w.status, status);
     EXPECT_EQ(w.scan_target, target);
     EXPECT_TRUE(load_report_history().scans.empty());
+}
+
+TEST_F(DashboardTest, AScanWhoseThreadCannotStartLeavesTheCardIdle) {
+    root_.write("target/a.txt", "one");
+    scan_and_wait(root_ / "target");
+    VelmoraSecure& w = window();
+    QString status = w.status;
+    {
+        RefusedThreads refused;
+        if (!refused.active()) {
+            GTEST_SKIP() << "this system does not let the test refuse threads";
+        }
+        w.start(root_ / "target");
+    }
+    // No worker means no end of scan: nothing may wait for one.
+    EXPECT_FALSE(w.scan_running());
+    auto errors = script->of("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, QStringLiteral("Scan"));
+    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Pemindaian tidak dapat dimulai:\n")))
+        << utf8(errors[0].text);
+    EXPECT_EQ(w.status, status);
+    EXPECT_EQ(w.scan_button->text(), QStringLiteral("▶  Scan now"));
+    EXPECT_TRUE(w.progress_frame->isHidden());
+    EXPECT_EQ(w.activity->rowCount(), 1);  // the last scan's rows stay
+    // The next scan runs as usual.
+    w.start(root_ / "target");
+    ASSERT_TRUE(w.scan_running());
+    ASSERT_TRUE(qt_wait_until([&] { return !w.scan_running(); }));
+    EXPECT_EQ(load_report_history().scans.size(), 2u);
 }
 
 TEST_F(DashboardTest, ChooseSetsTargetAndCancelChangesNothing) {

@@ -2,6 +2,7 @@
 // the stale-monitor rule.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -89,6 +90,27 @@ TEST_F(DispatcherTest, ScanEndWithSkippedFilesShowsTheSkipCounts) {
     EXPECT_EQ(w.status,
               QStringLiteral("Scan complete - 5 files - 2 OneDrive online-only skipped - 0 protected files "
                              "skipped"));
+}
+
+TEST_F(DispatcherTest, StoppedScanWithThreatsOffersNoQuarantine) {
+    auto bad = root_.write("target/bad.exe", "x");
+    VelmoraSecure& w = window();
+    w.scanner = std::make_shared<Scanner>(discard_events());
+    w.scanner->stop = true;  // stopped after the threat was classified
+    w.events->put(ResultEvent{bad, "THREAT", DIGEST});
+    w.events->put(ScanDoneEvent{1, 0, 0});
+    w.drain();
+    EXPECT_EQ(w.status, QStringLiteral("■  Scan stopped • 1 files • 1 threats • 0 review"));
+    EXPECT_EQ(w.scan_indicator->text(), QStringLiteral("■  Stopped"));
+    EXPECT_FALSE(w.scan_running());
+    // A completed scan offers its threats 300 ms after the end; a stopped one never does.
+    qt_process_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(script->calls.empty());
+    EXPECT_TRUE(fs::exists(bad));
+    ReportHistory history = load_report_history();
+    ASSERT_EQ(history.scans.size(), 1u);
+    EXPECT_EQ(history.scans[0].result, "Stopped");
+    EXPECT_EQ(history.scans[0].threats, 1);
 }
 
 TEST_F(DispatcherTest, StaleRealtimeAlertChangesNothing) {
@@ -231,6 +253,24 @@ TEST_F(DispatcherTest, RansomAlertWarnsOffersAndRearms) {
               "Aktivitas mencurigakan: 14 file berubah, 7 file baru, contoh " + path_to_text(locked));
     // Re-applying the switches replaces the alert's status with the protection summary.
     EXPECT_EQ(w.status, QStringLiteral("◈  Protection active • Real-time • USB • Ransomware"));
+}
+
+TEST_F(DispatcherTest, NothingReactsAfterASuccessfulUninstallClosedTheWindow) {
+    auto bad = root_.write("drop/bad.exe", "x");
+    VelmoraSecure& w = window();
+    w.realtime_monitor = fake_monitor<RealtimeMonitor>();
+    w.events->put(UninstallDoneEvent{0, "Removing velmora ..."});
+    w.events->put(RealtimeAlertEvent{bad, "THREAT", DIGEST, w.realtime_monitor});
+    w.drain();
+    ASSERT_EQ(script->calls.size(), 1u);
+    EXPECT_EQ(script->calls[0].kind, "info");
+    // The program is gone for the user: no offer, no recorded event, no later pass.
+    qt_process_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(script->calls.size(), 1u);
+    EXPECT_TRUE(load_report_history().events.empty());
+    EXPECT_TRUE(fs::exists(bad));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window_);
 }
 
 TEST_F(DispatcherTest, FailedUninstallShowsTheOutputTail) {
