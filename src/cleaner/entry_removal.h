@@ -9,12 +9,6 @@ namespace velmora {
 // True for a Windows directory junction; always false on Linux.
 bool is_directory_junction(const std::filesystem::path& path);
 
-#ifdef _WIN32
-// True for a symbolic link to a file. std::filesystem cannot tell one from its target here (its
-// symlink_status follows links).
-bool is_file_link(const std::filesystem::path& path);
-#endif
-
 // Removes a file or a link (to a file or a folder) itself; a link's target is never touched.
 // Throws std::filesystem::filesystem_error.
 void remove_entry(const std::filesystem::path& path);

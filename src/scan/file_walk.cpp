@@ -39,6 +39,12 @@ bool walk_files(const fs::path& root, const std::function<bool(const fs::path&)>
 #endif
                 folders.push_back(entry.path());
             } else if (fs::is_regular_file(own)) {
+#ifdef _WIN32
+                // symlink_status follows links here, so a link to a file reads as the file itself.
+                if (!options.include_file_links && is_link_or_junction(entry.path())) {
+                    continue;
+                }
+#endif
                 files.push_back(entry.path());
             }
         }

@@ -6,33 +6,20 @@ namespace fs = std::filesystem;
 
 namespace velmora {
 
-namespace {
-
-// Whether `path` is a reparse point with `tag`, a folder entry or not as `folder` says.
-bool has_reparse_tag(const fs::path& path, DWORD tag, bool folder) {
+bool is_directory_junction(const fs::path& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) {
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return false;
     }
-    // The reparse tag of an entry comes with its find data.
+    // The reparse tag of a directory entry comes with its find data.
     WIN32_FIND_DATAW data{};
     HANDLE find = FindFirstFileW(path.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
         return false;
     }
     FindClose(find);
-    return data.dwReserved0 == tag;
-}
-
-}  // namespace
-
-bool is_directory_junction(const fs::path& path) {
-    return has_reparse_tag(path, IO_REPARSE_TAG_MOUNT_POINT, true);
-}
-
-bool is_file_link(const fs::path& path) {
-    return has_reparse_tag(path, IO_REPARSE_TAG_SYMLINK, false);
+    return data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT;
 }
 
 void remove_entry(const fs::path& path) {

@@ -1,4 +1,3 @@
-#include "cleaner/entry_removal.h"
 #include "cleaner/sized_walk.h"
 #include "scan/file_walk.h"
 
@@ -12,10 +11,6 @@ void walk_sizes(const fs::path& root, bool include_file_links, const SizedVisit&
     walk_files(
         root,
         [&](const fs::path& file) {
-            // The walk lists links to files as files here.
-            if (!include_file_links && is_file_link(file)) {
-                return true;
-            }
             std::error_code ec;
             std::uintmax_t size = fs::file_size(file, ec);
             if (!ec) {
