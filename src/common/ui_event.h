@@ -64,6 +64,9 @@ struct CleanDoneEvent {
 // All but the first copy of each group of identical files.
 struct DuplicatesDoneEvent {
     std::vector<std::filesystem::path> duplicates;
+    // Empty when the search compared every file; otherwise the text for the user of what failed
+    // (the list then holds what was found before, or nothing).
+    std::string error;
 };
 
 struct DatabaseDoneEvent {
