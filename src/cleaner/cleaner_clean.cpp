@@ -70,7 +70,7 @@ void Cleaner::inspect() {
         } catch (const std::exception&) {
             size = 0;
         }
-        report(FoundEvent{category.name, category.locations.value_or(std::vector<fs::path>{}), size});
+        report(FoundEvent{category.name, category.locations, size});
     }
     report(InspectDoneEvent{});
 }

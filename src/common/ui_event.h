@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -41,7 +42,8 @@ struct ScanDoneEvent {
 // Cleaner inspection: one category with its size.
 struct FoundEvent {
     std::string category;
-    std::vector<std::filesystem::path> locations;
+    // The category's paths, or the empty value for the Windows Recycle Bin.
+    std::optional<std::vector<std::filesystem::path>> locations;
     std::uint64_t size = 0;
 };
 
