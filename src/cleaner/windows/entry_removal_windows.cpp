@@ -24,8 +24,8 @@ bool is_gone(DWORD error) {
 // listed; FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction itself, never its target.
 class HeldFolder {
   public:
-    HeldFolder(const fs::path& path, DWORD access, DWORD flags)
-        : handle_(CreateFileW(path.c_str(), access | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+    HeldFolder(const fs::path& path, DWORD flags)
+        : handle_(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr)),
           error_(handle_ == INVALID_HANDLE_VALUE ? GetLastError() : 0) {}
@@ -39,12 +39,6 @@ class HeldFolder {
     DWORD attributes() const {
         BY_HANDLE_FILE_INFORMATION info{};
         return GetFileInformationByHandle(handle_, &info) ? info.dwFileAttributes : 0;
-    }
-    // Marks the (emptied) folder for deletion; it goes when the handle closes.
-    bool mark_deleted() {
-        FILE_DISPOSITION_INFO disposition{};
-        disposition.DeleteFile = TRUE;
-        return SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition, sizeof disposition);
     }
     void close() {
         if (opened()) {
@@ -112,7 +106,7 @@ bool is_walked_folder(const Listed& entry) {
 
 void remove_tree(const fs::path& path) {
     before_folder_open(path);
-    HeldFolder folder(path, DELETE, FILE_FLAG_OPEN_REPARSE_POINT);
+    HeldFolder folder(path, FILE_FLAG_OPEN_REPARSE_POINT);
     if (!folder.opened()) {
         if (is_gone(folder.error())) {
             return;
@@ -120,6 +114,9 @@ void remove_tree(const fs::path& path) {
         fail("cannot open", path, folder.error());
     }
     DWORD attributes = folder.attributes();
+    if (attributes == 0) {
+        attributes = GetFileAttributesW(path.c_str());  // no answer through the handle
+    }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         // Swapped for a file since it was listed.
         folder.close();
@@ -139,8 +136,14 @@ void remove_tree(const fs::path& path) {
             remove_entry(path / entry.name);
         }
     }
-    if (!folder.mark_deleted()) {
-        fail("cannot remove", path, GetLastError());
+    // Closed first: a folder is removed once nobody holds it open. Whatever takes its name in
+    // between is at most an emptied folder or a link, and RemoveDirectoryW removes a link itself.
+    folder.close();
+    if (!RemoveDirectoryW(path.c_str())) {
+        DWORD error = GetLastError();
+        if (!is_gone(error)) {
+            fail("cannot remove", path, error);
+        }
     }
 }
 
@@ -167,7 +170,7 @@ void remove_entry(const fs::path& path) {
 int empty_folder(const fs::path& folder, const std::function<bool(const fs::path&)>& keep,
                  const SkippedEntry& skipped) {
     // The folder itself may be reached through a link; what lies below it is not.
-    HeldFolder held(folder, 0, 0);
+    HeldFolder held(folder, 0);
     if (!held.opened()) {
         if (is_gone(held.error())) {
             return 0;
