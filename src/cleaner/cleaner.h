@@ -52,6 +52,9 @@ class Cleaner {
     static std::vector<std::filesystem::path> browser_history_paths(const std::filesystem::path& user_data);
     static std::vector<std::filesystem::path> firefox_history_paths(const std::filesystem::path& profiles);
     static std::vector<std::filesystem::path> unique_paths(const std::vector<std::filesystem::path>& paths);
+    // The paths in their order without those that name a file already listed (through a link to
+    // its folder, say); paths that do not exist stay.
+    static std::vector<std::filesystem::path> unique_files(const std::vector<std::filesystem::path>& paths);
     static bool is_protected(const std::filesystem::path& path);
     // Whether the browser of a browser category ("Firefox history") runs; false for other names.
     static bool browser_running(const std::string& name);

@@ -4,7 +4,6 @@
 #include "cleaner/entry_removal.h"
 #include "cleaner/sized_walk.h"
 #include "common/path_text.h"
-#include "platform/file_ops.h"
 #include "storage/activity_log.h"
 
 namespace fs = std::filesystem;
@@ -71,41 +70,13 @@ void Cleaner::inspect() {
         } catch (const std::exception&) {
             size = 0;
         }
-        report(FoundEvent{category.name, category.locations.value_or(std::vector<fs::path>{}), size});
+        report(FoundEvent{category.name, category.locations, size});
     }
     report(InspectDoneEvent{});
 }
 
 int Cleaner::_empty_directory(const fs::path& path) const {
-    if (!fs::exists(fs::status(path))) {
-        return 0;
-    }
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(path), end; it != end; ++it) {
-        entries.push_back(it->path());
-    }
-    int skipped = 0;
-    for (const fs::path& entry : entries) {
-        if (is_protected(entry)) {
-            continue;
-        }
-        if (is_directory_junction(entry)) {
-            ++skipped;
-            log_skipped(entry, "directory junction left in place");
-            continue;
-        }
-        try {
-            if (!is_link_or_junction(entry) && fs::is_directory(fs::symlink_status(entry))) {
-                remove_tree(entry);
-            } else {
-                remove_entry(entry);
-            }
-        } catch (const fs::filesystem_error& error) {
-            ++skipped;
-            log_skipped(entry, failure_text(error));
-        }
-    }
-    return skipped;
+    return empty_folder(path, is_protected, log_skipped);
 }
 
 int Cleaner::clean_paths(const CleanupCategory& category) const {

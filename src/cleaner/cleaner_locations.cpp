@@ -1,6 +1,7 @@
 // What there is to clean: the categories of this system, browser profile discovery, the names that
 // are never deleted, and whether a browser runs.
 
+#include <algorithm>
 #include <chrono>
 #include <cwctype>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 #include "cleaner/cleaner.h"
 #include "common/path_text.h"
 #include "common/text_util.h"
+#include "platform/file_ops.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;
@@ -129,7 +131,12 @@ std::vector<CleanupCategory> Cleaner::locations() const {
     chrome.insert(chrome.end(), chromium.begin(), chromium.end());
     categories.push_back({"Chrome history", std::move(chrome)});
     categories.push_back({"Edge history", browser_history_paths(config / "microsoft-edge")});
-    categories.push_back({"Firefox history", firefox_history_paths(user_home / ".mozilla" / "firefox")});
+    // Firefox keeps its profiles in ~/.mozilla/firefox, or, when that folder did not exist at its
+    // first start, in the configuration folder; a home can have both.
+    std::vector<fs::path> firefox = firefox_history_paths(user_home / ".mozilla" / "firefox");
+    std::vector<fs::path> firefox_config = firefox_history_paths(config / "mozilla" / "firefox");
+    firefox.insert(firefox.end(), firefox_config.begin(), firefox_config.end());
+    categories.push_back({"Firefox history", unique_files(firefox)});
     categories.push_back(
         {"Dokumen terbaru", std::vector<fs::path>{user_home / ".local" / "share" / "recently-used.xbel"}});
     categories.push_back(
@@ -174,6 +181,22 @@ std::vector<fs::path> Cleaner::firefox_history_paths(const fs::path& profiles) {
         }
     }
     return paths;
+}
+
+std::vector<fs::path> Cleaner::unique_files(const std::vector<fs::path>& paths) {
+    std::vector<fs::path> unique;
+    std::vector<FileIdentity> seen;
+    for (const fs::path& path : paths) {
+        std::optional<FileIdentity> identity = file_identity(path);
+        if (identity && std::find(seen.begin(), seen.end(), *identity) != seen.end()) {
+            continue;
+        }
+        if (identity) {
+            seen.push_back(*identity);
+        }
+        unique.push_back(path);
+    }
+    return unique;
 }
 
 std::vector<fs::path> Cleaner::unique_paths(const std::vector<fs::path>& paths) {

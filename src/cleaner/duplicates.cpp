@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwctype>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -12,7 +13,10 @@
 
 #include "cleaner/cleaner.h"
 #include "cleaner/sized_walk.h"
+#include "common/path_text.h"
+#include "platform/file_ops.h"
 #include "scan/sha256.h"
+#include "storage/activity_log.h"
 
 namespace fs = std::filesystem;
 
@@ -288,6 +292,24 @@ class GroupHasher {
     std::vector<Variant> variants_;
 };
 
+// The set without the paths that name a file already in it (a hard link, the same file seen through
+// a bind mount): moving such a "copy" would take the kept file away, or free nothing. A path
+// whose identity cannot be read is left out too. Sets left with one file are dropped.
+void drop_same_files(std::vector<std::vector<fs::path>>& sets) {
+    for (auto& set : sets) {
+        std::vector<FileIdentity> seen;
+        std::erase_if(set, [&](const fs::path& file) {
+            std::optional<FileIdentity> identity = file_identity(file);
+            if (!identity || std::find(seen.begin(), seen.end(), *identity) != seen.end()) {
+                return true;
+            }
+            seen.push_back(*identity);
+            return false;
+        });
+    }
+    std::erase_if(sets, [](const auto& set) { return set.size() < 2; });
+}
+
 // The candidates grouped by size, groups in the order each size was first met, each group in walk
 // order; only sizes that two or more files share. Paths are built only for those.
 std::vector<SizeGroup> size_groups(const fs::path& root) {
@@ -356,9 +378,20 @@ fs::path::string_type duplicate_sort_key(const fs::path& path) {
 #endif
 }
 
-std::vector<std::vector<fs::path>> duplicate_groups(const fs::path& folder, unsigned threads) {
+std::vector<std::vector<fs::path>> duplicate_groups(const fs::path& folder, unsigned threads,
+                                                    std::string* failure) {
     std::vector<SizeGroup> groups = size_groups(folder);
     std::vector<std::vector<std::vector<fs::path>>> sets(groups.size());
+    // Each group is marked by the one thread that compared it; a group left unmarked was lost.
+    std::vector<char> compared(groups.size(), 0);
+    std::mutex reason_mutex;
+    std::string reason;
+    auto note = [&](const std::exception& error) {
+        std::lock_guard lock(reason_mutex);
+        if (reason.empty()) {
+            reason = error.what();
+        }
+    };
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         try {
@@ -366,12 +399,16 @@ std::vector<std::vector<fs::path>> duplicate_groups(const fs::path& folder, unsi
             for (std::size_t i = next++; i < groups.size(); i = next++) {
                 try {
                     sets[i] = hasher.sets(std::move(groups[i].files));
-                } catch (const std::exception&) {
+                    drop_same_files(sets[i]);
+                    compared[i] = 1;
+                } catch (const std::exception& error) {
                     sets[i].clear();  // out of memory for one group: the others still count
+                    note(error);
                 }
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // No buffers for this thread: the other threads take its groups.
+            note(error);
         }
     };
     if (threads == 0) {
@@ -390,6 +427,11 @@ std::vector<std::vector<fs::path>> duplicate_groups(const fs::path& folder, unsi
     for (auto& thread : pool) {
         thread.join();
     }
+    std::size_t lost = static_cast<std::size_t>(std::count(compared.begin(), compared.end(), 0));
+    if (lost > 0 && failure) {
+        *failure = std::to_string(lost) + " group(s) of files of equal size could not be compared (" +
+                   (reason.empty() ? std::string("no memory") : reason) + ")";
+    }
     std::vector<std::vector<fs::path>> result;
     for (auto& group_sets : sets) {
         for (auto& set : group_sets) {
@@ -401,14 +443,25 @@ std::vector<std::vector<fs::path>> duplicate_groups(const fs::path& folder, unsi
 
 void Cleaner::find_duplicates(const fs::path& folder) {
     std::vector<fs::path> duplicates;
+    std::string failure;
+    std::string error;
     try {
-        for (const auto& set : duplicate_groups(folder)) {
+        for (const auto& set : duplicate_groups(folder, 0, &failure)) {
             duplicates.insert(duplicates.end(), set.begin() + 1, set.end());
         }
-    } catch (const std::exception&) {
-        duplicates.clear();  // the search always ends with its one event
+        if (!failure.empty()) {
+            error = "Duplicate search incomplete: " + failure + ".";
+        }
+    } catch (const std::exception& e) {
+        // The search always ends with its one event, never with a list that looks complete.
+        duplicates.clear();
+        failure = e.what();
+        error = "Duplicate search failed: " + failure;
     }
-    report(DuplicatesDoneEvent{std::move(duplicates)});
+    if (!failure.empty()) {
+        log_warning("Duplicate search in " + path_to_text(folder) + " failed: " + failure);
+    }
+    report(DuplicatesDoneEvent{std::move(duplicates), std::move(error)});
 }
 
 }  // namespace velmora

@@ -1,27 +1,27 @@
 #include "cleaner/entry_removal.h"
 
-#include <vector>
-
-#include "platform/file_ops.h"
+#include <utility>
 
 namespace fs = std::filesystem;
 
 namespace velmora {
+namespace {
 
-void remove_tree(const fs::path& folder) {
-    // Listed first, so that removing entries cannot disturb the listing.
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(folder), end; it != end; ++it) {
-        entries.push_back(it->path());
+std::function<void(const fs::path&)>& before_folder_open_hook() {
+    static std::function<void(const fs::path&)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void set_before_folder_open(std::function<void(const fs::path&)> hook) {
+    before_folder_open_hook() = std::move(hook);
+}
+
+void before_folder_open(const fs::path& folder) {
+    if (const auto& hook = before_folder_open_hook()) {
+        hook(folder);
     }
-    for (const fs::path& entry : entries) {
-        if (!is_link_or_junction(entry) && fs::is_directory(fs::symlink_status(entry))) {
-            remove_tree(entry);
-        } else {
-            remove_entry(entry);
-        }
-    }
-    fs::remove(folder);
 }
 
 std::string failure_text(const std::exception& error) {

@@ -1,5 +1,7 @@
 #include "common/path_text.h"
 
+#include "common/utf8.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -44,58 +46,6 @@ namespace {
 
 constexpr char32_t ESCAPE_BASE = 0xEF00;
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Length of the valid UTF-8 sequence at s[i] and its code point, or 0 when the bytes there are not
-// valid UTF-8 (overlong forms, surrogates and values above U+10FFFF included).
-std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b0 = byte(i);
-    std::size_t len = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0;
-    }
-    return len;
-}
-
 bool is_escape(char32_t cp) {
     return cp >= ESCAPE_BASE + 0x80 && cp <= ESCAPE_BASE + 0xFF;
 }
@@ -109,7 +59,7 @@ std::string path_to_text(const std::filesystem::path& path) {
     std::size_t i = 0;
     while (i < raw.size()) {
         char32_t cp = 0;
-        std::size_t len = decode_utf8(raw, i, cp);
+        std::size_t len = utf8_character(raw, i, cp);
         if (len == 0 || is_escape(cp)) {
             std::size_t n = len == 0 ? 1 : len;
             for (std::size_t k = 0; k < n; ++k) {
@@ -130,7 +80,7 @@ std::filesystem::path path_from_text(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         char32_t cp = 0;
-        std::size_t len = decode_utf8(text, i, cp);
+        std::size_t len = utf8_character(text, i, cp);
         if (len == 0) {
             raw += text[i];
             ++i;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -41,7 +42,8 @@ struct ScanDoneEvent {
 // Cleaner inspection: one category with its size.
 struct FoundEvent {
     std::string category;
-    std::vector<std::filesystem::path> locations;
+    // The category's paths, or the empty value for the Windows Recycle Bin.
+    std::optional<std::vector<std::filesystem::path>> locations;
     std::uint64_t size = 0;
 };
 
@@ -68,6 +70,9 @@ struct CleanDoneEvent {
 // All but the first copy of each group of identical files.
 struct DuplicatesDoneEvent {
     std::vector<std::filesystem::path> duplicates;
+    // Empty when the search compared every file; otherwise the text for the user of what failed
+    // (the list then holds what was found before, or nothing).
+    std::string error;
 };
 
 struct DatabaseDoneEvent {

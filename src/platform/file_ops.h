@@ -1,6 +1,7 @@
 #pragma once
 // File operations whose safety depends on the operating system.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -28,6 +29,18 @@ bool is_link_or_junction(const std::filesystem::path& path);
 // hold their own content, such as OneDrive's cloud files and folders.
 bool is_link_reparse_tag(unsigned long tag);
 #endif
+
+// What tells one file from another whatever path reaches it (a hard link, a bind mount): the
+// device and inode on Linux, the volume serial number and file ID on Windows.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file_high = 0;
+    std::uint64_t file_low = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `path` names (following links), or nothing when it cannot be read.
+std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
 
 // True when the error means the system refused access (permissions, or on Windows a file that
 // another process holds locked).

@@ -2,6 +2,7 @@
 // Folders the operating system gives us.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,9 @@ namespace velmora {
 
 // The value of an environment variable, or nothing when it is unset.
 std::optional<std::string> env_value(const std::string& name);
+
+// How code that reads the environment asks for a variable: env_value, or a test's own answers.
+using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 
 // The user's home folder ($HOME, else the password database; %USERPROFILE% on Windows).
 std::filesystem::path home_dir();

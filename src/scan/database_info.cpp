@@ -2,27 +2,13 @@
 
 #include <limits>
 
+#include "common/utf8.h"
 #include "scan/clamav.h"
 #include "storage/json_file.h"
 #include "storage/storage_init.h"
 #include "storage/storage_paths.h"
 
 namespace velmora {
-namespace {
-
-// The first `count` characters of UTF-8 text.
-std::string first_characters(const std::string& text, std::size_t count) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool starts_character = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (starts_character && seen++ == count) {
-            return text.substr(0, i);
-        }
-    }
-    return text;
-}
-
-}  // namespace
 
 DatabaseInfo database_info() {
     const DatabaseInfo fallback;
@@ -44,7 +30,7 @@ DatabaseInfo database_info() {
                 }
             }
             if (!text.empty()) {
-                info.updated = first_characters(text, 19);
+                info.updated = first_utf8_characters(text, 19);
             }
         }
         std::int64_t hashes = 0, clamav_sigs = 0;

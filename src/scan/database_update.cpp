@@ -107,7 +107,7 @@ void run_database_update(const Report& report, const std::optional<fs::path>& fr
             event = record_database_update();
         } else {
             FreshclamOutcome outcome =
-                run_freshclam(freshclam_command(*freshclam, run.system_database), run.limit);
+                run_freshclam(*freshclam, freshclam_command(*freshclam, run.system_database), run.limit);
             event = record_database_update(outcome.output, outcome.error);
         }
     } catch (const std::exception& error) {

@@ -133,12 +133,11 @@ std::vector<std::string> freshclam_command(const fs::path& freshclam, const fs::
 #endif
 }
 
-FreshclamOutcome run_freshclam(const std::vector<std::string>& command, std::chrono::milliseconds limit) {
+FreshclamOutcome run_freshclam(const fs::path& freshclam, const std::vector<std::string>& command,
+                               std::chrono::milliseconds limit) {
     ProcessOptions options;
     options.argv = command;
-    if (!command.empty()) {
-        options.working_dir = path_from_text(command.front()).parent_path();
-    }
+    options.working_dir = fs::absolute(freshclam).parent_path();
     options.timeout = limit;
     ProcessResult result = run_process(options);
 

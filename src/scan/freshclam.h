@@ -67,8 +67,9 @@ struct FreshclamRun {
     std::filesystem::path system_database = SYSTEM_CLAMAV_DATABASE;  // the Linux seed
 };
 
-// Runs `command` from the folder of freshclam (its first element) with the time limit.
-FreshclamOutcome run_freshclam(const std::vector<std::string>& command,
+// Runs `command` (freshclam_command of `freshclam`) from the folder of `freshclam` with the time limit.
+FreshclamOutcome run_freshclam(const std::filesystem::path& freshclam,
+                               const std::vector<std::string>& command,
                                std::chrono::milliseconds limit = FRESHCLAM_TIME_LIMIT);
 
 // The signatures freshclam reports: every match of (\w+)\.c[lv]d\b[^\n]*?sigs: (\d+), the last

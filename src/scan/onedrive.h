@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "storage/storage_paths.h"
+#include "platform/system_paths.h"
 
 namespace velmora {
 

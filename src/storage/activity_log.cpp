@@ -15,6 +15,19 @@ std::mutex log_mutex;
 std::FILE* log_stream = nullptr;  // guarded by log_mutex
 std::optional<std::filesystem::path> destination;
 
+// Opens the destination for appending; nullptr when it cannot be opened (yet). Called with
+// log_mutex held.
+std::FILE* open_destination() {
+    if (!destination) {
+        return nullptr;
+    }
+#ifdef _WIN32
+    return _wfopen(destination->c_str(), L"ab");
+#else
+    return std::fopen(destination->c_str(), "ab");
+#endif
+}
+
 // One record is one line: line breaks inside a message (a file name may hold one) are written as
 // the two characters \n or \r.
 std::string one_line(const std::string& message) {
@@ -39,7 +52,12 @@ void write_record(const char* level, const std::string& message) {
     std::string line = log_time_text() + " " + level + " " + one_line(message) + "\n";
     std::lock_guard lock(log_mutex);
     if (!log_stream) {
-        return;
+        // The file could not be opened before (its folder missing or refused for a moment): each
+        // record tries again, so one bad moment at start does not lose the rest of the run.
+        log_stream = open_destination();
+        if (!log_stream) {
+            return;
+        }
     }
     std::fwrite(line.data(), 1, line.size(), log_stream);
     std::fflush(log_stream);
@@ -57,14 +75,9 @@ void log_warning(const std::string& message) {
 
 void set_log_destination(const std::filesystem::path& file) {
     std::call_once(destination_once, [&] {
-#ifdef _WIN32
-        std::FILE* stream = _wfopen(file.c_str(), L"ab");
-#else
-        std::FILE* stream = std::fopen(file.c_str(), "ab");
-#endif
         std::lock_guard lock(log_mutex);
-        log_stream = stream;
         destination = file;
+        log_stream = open_destination();
     });
 }
 

@@ -12,7 +12,7 @@ void log_info(const std::string& message);
 void log_warning(const std::string& message);
 
 // Directs the log to `file` (append mode). Only the first call in a process takes effect; records
-// logged before it are dropped.
+// logged before it are dropped. When the file cannot be opened, each later record tries again.
 void set_log_destination(const std::filesystem::path& file);
 
 // The file the log writes to, once a destination was set.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "common/text_util.h"
+#include "common/utf8.h"
 #include "platform/system_paths.h"
 #include "storage/preferences.h"
 #include "storage/report_history.h"
@@ -25,10 +26,8 @@ void reset_history_after_install(const std::filesystem::path& install_id_file) {
         return;
     }
     std::string id = trim(text.str());
-    try {
-        (void)Json(id).dump();
-    } catch (const Json::exception&) {
-        return;  // not UTF-8: unreadable as an identifier
+    if (!is_utf8(id)) {
+        return;  // unreadable as an identifier
     }
     Json preferences = load_preferences();
     if (id.empty() || json_string(preferences, "install_id") == id) {

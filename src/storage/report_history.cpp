@@ -9,13 +9,6 @@ namespace fs = std::filesystem;
 namespace velmora {
 namespace {
 
-template <typename T>
-void keep_newest(std::vector<T>& items, std::size_t limit) {
-    if (items.size() > limit) {
-        items.erase(items.begin(), items.end() - static_cast<std::ptrdiff_t>(limit));
-    }
-}
-
 Json scan_to_json(const ScanEntry& scan) {
     Json flagged = Json::array();
     for (const auto& item : scan.flagged) {
@@ -125,7 +118,6 @@ void save_report_history(const ReportHistory& history) {
 void record_security_event(const std::string& kind, const std::string& detail) {
     ReportHistory history = load_report_history();
     history.events.push_back({local_time_text(), kind, detail});
-    keep_newest(history.events, MAX_EVENTS);
     save_report_history(history);
 }
 
@@ -135,7 +127,6 @@ void append_scan_entry(ScanEntry entry) {
     }
     ReportHistory history = load_report_history();
     history.scans.push_back(std::move(entry));
-    keep_newest(history.scans, MAX_SCANS);
     save_report_history(history);
 }
 

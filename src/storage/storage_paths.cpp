@@ -1,5 +1,6 @@
 #include "storage/storage_paths.h"
 
+#include <deque>
 #include <mutex>
 
 #include "common/path_text.h"
@@ -10,8 +11,12 @@ namespace fs = std::filesystem;
 namespace velmora {
 namespace {
 
+// Every set of paths ever chosen stays alive and unchanged: a reference that storage_paths()
+// gave out (a worker thread may still hold one) never sees its paths overwritten by a later
+// set_storage_paths, it keeps naming the paths of its time. A deque never moves its elements.
 std::mutex paths_mutex;
-std::optional<StoragePaths> current_paths;
+std::deque<StoragePaths> chosen_paths;
+const StoragePaths* current_paths = nullptr;
 
 }  // namespace
 
@@ -38,14 +43,15 @@ StoragePaths compute_storage_paths(const EnvLookup& env, const fs::path& home, c
 const StoragePaths& storage_paths() {
     std::lock_guard lock(paths_mutex);
     if (!current_paths) {
-        current_paths = compute_storage_paths(env_value, home_dir(), resource_dir());
+        current_paths =
+            &chosen_paths.emplace_back(compute_storage_paths(env_value, home_dir(), resource_dir()));
     }
     return *current_paths;
 }
 
 void set_storage_paths(const StoragePaths& paths) {
     std::lock_guard lock(paths_mutex);
-    current_paths = paths;
+    current_paths = &chosen_paths.emplace_back(paths);
 }
 
 }  // namespace velmora

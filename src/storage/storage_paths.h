@@ -2,9 +2,10 @@
 // Where every file of the program lives. The paths are computed once at start.
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/system_paths.h"
 
 namespace velmora {
 
@@ -22,8 +23,6 @@ struct StoragePaths {
     std::filesystem::path VENDOR_DIR;
 };
 
-using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
-
 // The paths for a given environment and home folder: LOCALAPPDATA on Windows (else AppData/Local
 // in the home folder), XDG_DATA_HOME on Linux (else .local/share in the home folder, also when it
 // is set but empty).
@@ -31,7 +30,8 @@ StoragePaths compute_storage_paths(const EnvLookup& env, const std::filesystem::
                                    const std::filesystem::path& resources);
 
 // The paths of this process: computed from the real environment on first use, unless
-// set_storage_paths chose them first (program start and tests).
+// set_storage_paths chose them first (program start and tests). The object returned is never
+// changed: a later set_storage_paths makes a new one, and the old one stays valid as it was.
 const StoragePaths& storage_paths();
 void set_storage_paths(const StoragePaths& paths);
 

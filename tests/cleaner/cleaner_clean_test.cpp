@@ -4,6 +4,7 @@
 #include <map>
 
 #include "browser_process.h"
+#include "cleaner/entry_removal.h"
 #include "cleaner_fixture.h"
 #include "places_db.h"
 #include "scan/sha256.h"
@@ -212,6 +213,36 @@ TEST_F(CleanerClean, EmptyingAFolderKeepsItAndRemovesLinksAsLinks) {
     EXPECT_EQ(names_in(folder), std::set<std::string>{"Login Data"});
     EXPECT_EQ(tree_state(outside()), outside_before);
     EXPECT_EQ(cleaner._empty_directory(root_ / "not there"), 0);
+}
+
+// Another process of the user swaps a sub-folder for a link to a folder outside after the cleaner
+// found it to be a folder and before it lists it: the link goes, what it points to stays.
+TEST_F(CleanerClean, ASubFolderSwappedForALinkWhileCleaningIsRemovedAsTheLink) {
+    fs::path folder = temp();
+    write(folder / "sub" / "inner" / "file", "temporary");
+    write(folder / "sub" / "file", "temporary");
+    write(outside() / "victim" / "inner" / "file", "never touched");
+    write(outside() / "victim" / "file", "never touched");
+    auto outside_before = tree_state(outside());
+
+    for (const fs::path& swapped : {folder / "sub", folder / "sub" / "inner"}) {
+        SCOPED_TRACE(swapped);
+        write(folder / "sub" / "inner" / "file", "temporary");
+        std::vector<fs::path> opened;
+        set_before_folder_open([&](const fs::path& sub) {
+            opened.push_back(sub);
+            if (sub == swapped) {
+                fs::remove_all(sub);
+                fs::create_directory_symlink(outside() / "victim" / sub.lexically_relative(folder / "sub"),
+                                             sub);
+            }
+        });
+        EXPECT_EQ(cleaner._empty_directory(folder), 0);
+        set_before_folder_open(nullptr);
+        EXPECT_FALSE(opened.empty());
+        EXPECT_TRUE(names_in(folder).empty());
+        EXPECT_EQ(tree_state(outside()), outside_before);
+    }
 }
 
 TEST_F(CleanerClean, InspectReportsEveryCategoryWithItsSizeThenDone) {

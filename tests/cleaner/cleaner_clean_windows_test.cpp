@@ -96,6 +96,19 @@ TEST_F(CleanerCleanWindows, LockedHistoryFailsTheBrowserCategoryWithTheHintOnlyW
     EXPECT_TRUE(fs::exists(profile() / L"Cookies"));
 }
 
+// The window tells the Recycle Bin from a category without paths by its marker, the empty value.
+TEST_F(CleanerCleanWindows, InspectCarriesTheRecycleBinMarkerAndListsForTheOthers) {
+    cleaner.inspect();
+    auto found = sink.of<FoundEvent>();
+    ASSERT_EQ(found.size(), 6u);
+    for (const auto& event : found) {
+        SCOPED_TRACE(event.category);
+        EXPECT_EQ(event.locations.has_value(), event.category != "Recycle Bin");
+    }
+    EXPECT_EQ(found[1].category, "Edge history");
+    EXPECT_EQ(found[1].locations, std::vector<fs::path>{}) << "no Edge profile: an empty list, no marker";
+}
+
 TEST_F(CleanerCleanWindows, TemporaryFolderKeepsALockedFileAndProtectedNamesDirectlyInside) {
     VELMORA_REQUIRE_OWN_LOG();
     fs::path locked = put(temp() / L"setup.log", "in use");

@@ -94,6 +94,56 @@ TEST_F(CleanerLocations, FirefoxHistoryIsEveryProfilesPlacesDatabase) {
     EXPECT_EQ(Cleaner::firefox_history_paths(root_ / "missing"), Paths{});
 }
 
+// Firefox keeps its profiles in ~/.mozilla/firefox, or in the configuration folder when that did
+// not exist at its first start; every profile counts once, whichever way it is reached.
+TEST_F(CleanerLocations, FirefoxProfilesInTheHomeAndInTheConfigurationFolderEachOnce) {
+    const fs::path classic = home() / ".mozilla" / "firefox";
+    const fs::path configured = root_ / "xdg-config" / "mozilla" / "firefox";
+    struct Layout {
+        const char* name;
+        bool in_home;
+        bool in_config;
+        bool config_from_env;
+        bool home_links_to_config;
+    };
+    for (const Layout& layout :
+         {Layout{"home only", true, false, false, false},
+          Layout{"configuration folder only, default place", false, true, false, false},
+          Layout{"configuration folder only, from XDG_CONFIG_HOME", false, true, true, false},
+          Layout{"both", true, true, true, false},
+          Layout{"home folder a link to the configuration folder", false, true, true, true}}) {
+        SCOPED_TRACE(layout.name);
+        fs::remove_all(home() / ".mozilla");
+        fs::remove_all(home() / ".config");
+        fs::remove_all(root_ / "xdg-config");
+        env_.clear();
+        fs::path config_profiles = configured;
+        if (layout.config_from_env) {
+            env_["XDG_CONFIG_HOME"] = (root_ / "xdg-config").string();
+        } else {
+            config_profiles = home() / ".config" / "mozilla" / "firefox";
+        }
+        Paths expected;
+        if (layout.in_home) {
+            fs::create_directories(classic / "home.default");
+            test::write_file(classic / "home.default" / "places.sqlite", "db");
+            expected.push_back(classic / "home.default" / "places.sqlite");
+        }
+        if (layout.in_config) {
+            fs::create_directories(config_profiles / "config.default-release");
+            test::write_file(config_profiles / "config.default-release" / "places.sqlite", "db");
+        }
+        if (layout.home_links_to_config) {
+            fs::create_directories(home() / ".mozilla");
+            fs::create_directory_symlink(config_profiles, classic);
+            expected.push_back(classic / "config.default-release" / "places.sqlite");
+        } else if (layout.in_config) {
+            expected.push_back(config_profiles / "config.default-release" / "places.sqlite");
+        }
+        EXPECT_EQ(*category("Firefox history").locations, expected);
+    }
+}
+
 // What pgrep is asked and how its answer is read, without starting it.
 TEST(CleanerBrowserRunningAnswer, PgrepGetsTheExactProcessNameAndTenSeconds) {
     std::vector<ProcessOptions> calls;

@@ -12,6 +12,11 @@
 #include "support/event_sink.h"
 #include "support/temp_dir.h"
 #ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "cleaner/sized_walk.h"
+#include "storage/activity_log.h"
 #include "support/unprivileged.h"
 #endif
 
@@ -136,6 +141,18 @@ TEST_F(Duplicates, ALinkBesideItsTargetIsNoCopy) {
 }
 #endif
 
+// Two paths of one file (a hard link here; a bind mount gives the same) are no copies of each
+// other: moving the "copy" would free nothing, or take the kept file with it.
+TEST_F(Duplicates, TwoPathsOfOneFileAreNeverOfferedAsACopy) {
+    fs::path kept = write("a/file.bin", "the same bytes");
+    fs::create_hard_link(kept, dir_ / "b-link.bin");
+    EXPECT_EQ(find(), Paths{});
+
+    fs::path copy = write("c/copy.bin", "the same bytes");
+    fs::create_hard_link(copy, dir_ / "d-link.bin");
+    EXPECT_EQ(find(), Paths{copy}) << "one path of the real copy, never a second name of the kept file";
+}
+
 TEST_F(Duplicates, OrderedBySizeGroupAsFirstMetThenByDigestGroupThenPath) {
     // The walk lists a folder's files before its sub-folders, so size 5 is met first.
     write("x2", "five!");
@@ -243,6 +260,63 @@ TEST_F(Duplicates, NoByteIsReadTwiceAndUniqueSizesAreNotRead) {
             << "threads " << threads << ": " << read << " bytes read for " << shared_sizes
             << " bytes of files that share a size";
     }
+}
+
+// The walk lists a folder's files (and hands them out) before it opens its sub-folders: a
+// sub-folder swapped for a link to a folder outside in between is not entered.
+TEST_F(Duplicates, ASubFolderSwappedForALinkAfterItWasListedIsNotEntered) {
+    write("first", "x");
+    write("sub/inner/own", "x");
+    test::TempDir outside;
+    outside.write("inner/foreign", "x");
+    outside.write("foreign", "x");
+    std::vector<std::string> seen;
+    walk_sizes(dir_.path(), true, [&](const fs::path& folder, const std::string& name, std::uintmax_t) {
+        seen.push_back((folder / name).lexically_relative(dir_.path()).generic_string());
+        if (name == "first") {
+            fs::remove_all(dir_ / "sub");
+            fs::create_directory_symlink(outside.path(), dir_ / "sub");
+        }
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"first"});
+}
+
+// A search that fails (no memory for it) is reported and logged, never shown as "Found 0".
+TEST_F(Duplicates, ASearchWithoutMemoryIsReportedAsFailedAndLogged) {
+    if (log_destination()) {
+        GTEST_SKIP() << "an earlier test in this process chose the log file";
+    }
+    write("a", "same");
+    write("b", "same");
+    fs::path log = dir_ / "velmora.log";
+    int status = test::run_in_child(
+        [&] {
+            set_log_destination(log);
+            test::EventSink sink;
+            Cleaner cleaner(sink.callback());
+            // The hashing buffers no longer fit: the search itself can still walk and report.
+            rlimit limit{};
+            std::ifstream statm("/proc/self/statm");
+            std::size_t pages = 0;
+            statm >> pages;
+            limit.rlim_cur = limit.rlim_max =
+                pages * static_cast<std::size_t>(::getpagesize()) + (512u << 10);
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+                return 3;
+            }
+            cleaner.find_duplicates(dir_.path());
+            auto done = sink.of<DuplicatesDoneEvent>();
+            if (done.size() != 1 || done[0].error.empty()) {
+                return 2;
+            }
+            return done[0].error.rfind("Duplicate search ", 0) == 0 ? 0 : 4;
+        },
+        false);
+    EXPECT_EQ(status, 0);
+    std::string text = test::read_file(log);
+    EXPECT_NE(text.find(" WARNING Duplicate search in " + dir_.path().string() + " failed: "),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(Duplicates, AnUnreadableFileIsLeftOut) {

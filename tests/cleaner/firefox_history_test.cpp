@@ -72,6 +72,19 @@ TEST_P(FirefoxHistorySchemas, HistoryGoesBookmarksStayAndTheFileKeepsNoTrace) {
     EXPECT_FALSE(file_holds(fs::path(places()).concat("-wal"), test::HISTORY_ONLY_URL));
 }
 
+// A profile that Firefox made in the configuration folder (no ~/.mozilla) is cleaned too.
+TEST_F(FirefoxHistory, AProfileInTheConfigurationFolderIsCleaned) {
+    fs::path config_places = config() / "mozilla" / "firefox" / "xyz.default-release" / "places.sqlite";
+    test::create_places(config_places);
+    ASSERT_TRUE(file_holds(config_places, test::HISTORY_ONLY_URL));
+
+    cleaner.clean({"Firefox history"});
+
+    ASSERT_EQ(sink.of<CleanedEvent>().size(), 1u);
+    EXPECT_EQ(test::Sqlite(config_places).number("SELECT count(*) FROM moz_historyvisits"), 0);
+    EXPECT_FALSE(file_holds(config_places, test::HISTORY_ONLY_URL));
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, FirefoxHistorySchemas,
                          ::testing::Values(test::PlacesSchema::current, test::PlacesSchema::without_metadata,
                                            test::PlacesSchema::without_metadata_and_origins),

@@ -8,6 +8,7 @@
 #include "cleaner_fixture.h"
 #include "common/path_text.h"
 #include "support/held_open.h"
+#include "support/wine_drive.h"
 #include "support/wine_scratch.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +100,34 @@ TEST_F(RecycleBinWindows, AMissingFileOrOneHeldOpenIsNotMoved) {
     }
     EXPECT_TRUE(in_bin().empty());
     EXPECT_TRUE(Cleaner::move_to_recycle_bin(file)) << "closed again, it moves";
+}
+
+// On a drive without a Recycle Bin the shell deletes for good and reports success: such a file is
+// not handed to it and stays where it is. The drives are letters of each kind added under Wine.
+TEST_F(RecycleBinWindows, AFileOnADriveWithoutARecycleBinStaysAndIsNotCountedAsMoved) {
+    struct Kind {
+        const char* name;
+        unsigned type;
+    };
+    const std::vector<wchar_t> letters = test::free_letters(1);
+    ASSERT_EQ(letters.size(), 1u);
+    for (const Kind& kind : {Kind{"USB stick", DRIVE_REMOVABLE}, Kind{"network drive", DRIVE_REMOTE},
+                             Kind{"CD drive", DRIVE_CDROM}, Kind{"RAM disk", DRIVE_RAMDISK}}) {
+        SCOPED_TRACE(kind.name);
+        fs::path folder = root_ / utf8_to_wide(kind.name);
+        fs::path file = root_.write(fs::path(utf8_to_wide(kind.name)) / L"photo.jpg", "picture");
+        test::WineDrive drive(letters[0], kind.type, folder);
+        ASSERT_TRUE(drive.defined());
+        ASSERT_EQ(GetDriveTypeW(utf8_to_wide(drive.root()).c_str()), kind.type);
+        fs::path on_drive = fs::path(utf8_to_wide(drive.root())) / L"photo.jpg";
+        ASSERT_TRUE(fs::exists(on_drive));
+
+        EXPECT_FALSE(Cleaner::move_to_recycle_bin(on_drive));
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_TRUE(in_bin().empty());
+    }
+    EXPECT_TRUE(Cleaner::move_to_recycle_bin(root_.write(L"on-fixed-disk.txt", "x")))
+        << "a fixed disk has one";
 }
 
 TEST_F(RecycleBinWindows, EmptyingRemovesEverythingAndAnEmptyBinCountsAsEmptied) {

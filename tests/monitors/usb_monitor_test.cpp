@@ -6,11 +6,15 @@
 #include <unistd.h>
 #endif
 
+#include <cstdlib>
 #include <mutex>
 #include <random>
+#include <sstream>
 
 #include "common/path_text.h"
 #include "monitor_fixture.h"
+#include "platform/find_executable.h"
+#include "platform/process.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 
@@ -97,6 +101,49 @@ TEST(MountedFoldersIn, ReportsMountPointsOnlyAndSkipsMissingParents) {
     DriveSet drives = mounted_folders_in({root / "missing", parent, parent});
     EXPECT_EQ(drives, DriveSet{path_to_text(parent / "STICK")});
 }
+
+#ifndef _WIN32
+// The poll runs every 3 s over every folder in the media folders: it must never mount an automount
+// point it looks at (statx mounts one unless told not to). The poll runs under strace in a child of
+// this test program, which prints every statx call with its flags.
+TEST(MountedFoldersIn, LooksAtEveryFolderWithoutTriggeringAnAutomount) {
+    if (const char* probe = std::getenv("VELMORA_AUTOMOUNT_PROBE")) {
+        mounted_folders_in({probe});  // the traced child
+        return;
+    }
+    auto strace = find_executable("strace");
+    if (!strace) {
+        GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
+    }
+    TempDir root;
+    fs::create_directories(root / "media" / "stick-a");
+    fs::create_directories(root / "media" / "stick-b");
+    fs::path trace = root / "trace";
+    ProcessOptions options;
+    options.argv = {path_arg(*strace),
+                    "-f",
+                    "-e",
+                    "trace=statx",
+                    "-o",
+                    path_arg(trace),
+                    path_arg(fs::read_symlink("/proc/self/exe")),
+                    "--gtest_filter=MountedFoldersIn.LooksAtEveryFolderWithoutTriggeringAnAutomount"};
+    options.env["VELMORA_AUTOMOUNT_PROBE"] = path_arg(root / "media");
+    options.timeout = std::chrono::seconds(60);
+    ProcessResult result = run_process(options);
+    ASSERT_EQ(result.exit_code, 0) << result.error << result.out << result.err;
+
+    std::istringstream lines(read_file(trace));
+    int looked_at = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("statx(") != std::string::npos && line.find("/stick-") != std::string::npos) {
+            ++looked_at;
+            EXPECT_NE(line.find("AT_NO_AUTOMOUNT"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(looked_at, 2) << read_file(trace);
+}
+#endif
 
 // A private folder directly under a system mount parent, removed again with what it holds.
 class SystemMediaFolder {

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <thread>
 
 #include "platform/file_ops.h"
@@ -93,6 +102,70 @@ TEST(MovePath, RenamesWithinAVolumeAndRefusesToReplaceUnlessAsked) {
     move_path(from, to, true);
     EXPECT_FALSE(fs::exists(from));
     EXPECT_EQ(test::read_file(to), "A");
+}
+
+// Makes renameat2 answer EINVAL in this process, as it does on NFS and many FUSE file systems,
+// which do not know RENAME_NOREPLACE.
+bool refuse_rename_flags() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0 &&
+           ::renameat2(AT_FDCWD, "/nonexistent-a", AT_FDCWD, "/nonexistent-b", RENAME_NOREPLACE) != 0 &&
+           errno == EINVAL;
+}
+
+// Every quarantine and the old data folder's merge move without replace: where the flag is
+// unknown, a move still happens, and still never replaces what is there.
+TEST(MovePath, WithoutReplaceWhereTheFileSystemRefusesTheNoReplaceFlag) {
+    struct Case {
+        const char* name;
+        bool folder;
+        bool target_exists;
+    };
+    for (const Case& c :
+         {Case{"a file to a free name", false, false}, Case{"a file onto a file", false, true},
+          Case{"a folder to a free name", true, false}, Case{"a folder onto a folder", true, true}}) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        fs::path from = c.folder ? dir.write("from/inside", "A").parent_path() : dir.write("from", "A");
+        fs::path to = dir / "to";
+        if (c.target_exists) {
+            c.folder ? dir.write("to/other", "B") : dir.write("to", "B");
+        }
+        int status = test::run_in_child(
+            [&] {
+                if (!refuse_rename_flags()) {
+                    return 3;
+                }
+                try {
+                    move_path(from, to, false);
+                    return 0;
+                } catch (const fs::filesystem_error& error) {
+                    return error.code() == std::errc::file_exists ? 1 : 2;
+                }
+            },
+            false);
+        ASSERT_NE(status, 3) << "cannot make renameat2 refuse its flags here";
+        if (c.target_exists) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(test::read_file(c.folder ? from / "inside" : from), "A");
+            EXPECT_EQ(test::read_file(c.folder ? to / "other" : to), "B");
+            EXPECT_FALSE(c.folder && fs::exists(to / "inside"));
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_FALSE(fs::exists(from));
+            EXPECT_EQ(test::read_file(c.folder ? to / "inside" : to), "A");
+        }
+    }
 }
 
 // /dev/shm is a tmpfs; the temporary folder lies on the disk.

@@ -9,6 +9,7 @@
 #include "scan/clamav.h"
 #include "scan/scanner.h"
 #include "support/data_dir_fixture.h"
+#include "support/event_sink.h"
 #include "support/stand_in.h"
 #include "support/wait.h"
 
@@ -18,14 +19,11 @@ using namespace std::chrono_literals;
 namespace velmora {
 namespace {
 
+// Where clamscan stands does not matter to the tests that only build its command.
+const fs::path SOME_CLAMSCAN = "/usr/bin/clamscan";
+
 class ClamAv : public test::DataDirTest {
   protected:
-    void SetUp() override {
-        real_clamscan_ = find_executable("clamscan");
-        if (!real_clamscan_) {
-            GTEST_SKIP() << "clamscan is not installed (scripts/install-deps installs it)";
-        }
-    }
     // A signature database of our own: an MD5 line for the test payload, made by sigtool.
     fs::path write_database(const fs::path& payload) {
         fs::path db = root_ / "testdb";
@@ -36,6 +34,17 @@ class ClamAv : public test::DataDirTest {
         line = line.substr(0, line.rfind(':') + 1) + "Example.Test.Payload\n";
         test::write_file(db / "test.hdb", line);
         return db;
+    }
+};
+
+// Only the cases that run the real ClamAV need it installed; the others use stand-ins.
+class RealClamAv : public ClamAv {
+  protected:
+    void SetUp() override {
+        real_clamscan_ = find_executable("clamscan");
+        if (!real_clamscan_) {
+            GTEST_SKIP() << "clamscan is not installed (scripts/install-deps installs it)";
+        }
     }
     std::optional<fs::path> real_clamscan_;
 };
@@ -48,7 +57,7 @@ TEST_F(ClamAv, TheDatabaseFolderIsCreatedInTheHomeFolder) {
 
 TEST_F(ClamAv, TheCommandNamesTheDatabaseOnlyWhenTheFolderHoldsOne) {
     fs::path file = root_.write("sample.exe", "x");
-    fs::path clamscan = *real_clamscan_;
+    const fs::path& clamscan = SOME_CLAMSCAN;
     EXPECT_EQ(clamav_command(clamscan, file),
               (std::vector<std::string>{clamscan.string(), "--infected", "--no-summary", file.string()}));
     test::write_file(clamav_database_dir() / "bytecode.dat", "");  // .dat files alone are no database
@@ -60,11 +69,11 @@ TEST_F(ClamAv, TheCommandNamesTheDatabaseOnlyWhenTheFolderHoldsOne) {
 }
 
 TEST_F(ClamAv, ARelativeFileNameCannotBeReadAsAnOption) {
-    auto command = clamav_command(*real_clamscan_, "-r");
+    auto command = clamav_command(SOME_CLAMSCAN, "-r");
     EXPECT_EQ(command.back(), (fs::current_path() / "-r").string());
 }
 
-TEST_F(ClamAv, RealClamscanFindsThePayloadAndPassesACleanFile) {
+TEST_F(RealClamAv, FindsThePayloadAndPassesACleanFile) {
     fs::path payload = root_.write("payload.bin", "velmora test payload");
     fs::path clean = root_.write("clean.bin", "nothing to see");
     fs::path db = write_database(payload);
@@ -83,7 +92,7 @@ TEST_F(ClamAv, RealClamscanFindsThePayloadAndPassesACleanFile) {
     EXPECT_EQ(scanner.classify(clean, true)->first, SAFE);
 }
 
-TEST_F(ClamAv, RealClamscanWithoutADatabaseIsNoDetection) {
+TEST_F(RealClamAv, WithoutADatabaseIsNoDetection) {
     // Status 2 ("No supported database files found") must never count as a virus.
     fs::path empty_db = root_ / "empty-db";
     fs::create_directories(empty_db);
@@ -142,6 +151,59 @@ TEST_F(ClamAv, AStopEndsALongCheckWithinHalfASecondAndCountsAsClean) {
     EXPECT_NE(::kill(pid, 0) == 0 &&
                   test::read_file("/proc/" + std::to_string(pid) + "/stat").find(") Z") == std::string::npos,
               true)
+        << "clamscan still runs";
+}
+
+// A file chosen alone is always checked by ClamAV, whatever its name; in a folder scan the same
+// file is not (it is neither risky nor suspicious).
+TEST_F(ClamAv, ASingleFileTargetIsCheckedByClamAvThroughTheScan) {
+    Scanner::heuristics = true;
+    test::StandInPath tools(root_ / "bin");
+    tools.add("clamscan", "exit 1");  // found
+    fs::path file = root_.write("folder/notes.txt", "plain words");
+    struct Case {
+        fs::path target;
+        const char* verdict;
+    };
+    for (const Case& c : {Case{file, THREAT}, Case{file.parent_path(), SAFE}}) {
+        SCOPED_TRACE(c.target);
+        test::EventSink sink;
+        Scanner scanner(sink.callback());
+        scanner.scan(c.target);
+        auto results = sink.of<ResultEvent>();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].path, file);
+        EXPECT_EQ(results[0].verdict, c.verdict);
+        ASSERT_EQ(sink.of<ScanDoneEvent>().size(), 1u);
+        EXPECT_EQ(sink.of<ScanDoneEvent>()[0].counted, 1);
+        EXPECT_TRUE(std::holds_alternative<ScanDoneEvent>(sink.events().back()));
+    }
+}
+
+// "Stop" while ClamAV checks a file: the check ends (its process too), no further file is
+// scanned and the scan ends with its one done event.
+TEST_F(ClamAv, AStopWhileClamAvChecksAFileEndsTheScan) {
+    test::StandInPath tools(root_ / "bin");
+    fs::path pid_file = root_ / "clamscan.pid";
+    tools.add("clamscan",
+              "echo $$ > '" + pid_file.string() + "'; trap '' TERM; while :; do sleep 0.05; done");
+    root_.write("scan/a.exe", "first");
+    root_.write("scan/b.exe", "second");
+    test::EventSink sink;
+    Scanner scanner(sink.callback());
+    std::thread scan([&] { scanner.scan(root_ / "scan"); });
+    ASSERT_TRUE(test::wait_until([&] { return fs::exists(pid_file) && fs::file_size(pid_file) > 0; }));
+    scanner.stop = true;
+    scan.join();
+
+    auto events = sink.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(std::holds_alternative<ScanDoneEvent>(events.back()));
+    EXPECT_EQ(sink.of<ScanDoneEvent>().size(), 1u);
+    EXPECT_LE(sink.of<ResultEvent>().size(), 1u) << "the file after the stopped check is not scanned";
+    pid_t pid = std::stoi(test::read_file(pid_file));
+    EXPECT_TRUE(::kill(pid, 0) != 0 ||
+                test::read_file("/proc/" + std::to_string(pid) + "/stat").find(") Z") != std::string::npos)
         << "clamscan still runs";
 }
 

@@ -95,7 +95,7 @@ TEST_F(FreshclamWindows, CommandNamesTheProgramAndOnlyTheConfigurationFile) {
 TEST_F(FreshclamWindows, AnUpdateRunsFreshclamInItsFolderWithTheWrittenConfigurationAndRecordsTheCount) {
     fs::path freshclam = stand_in();
     std::vector<std::string> command = freshclam_command(freshclam);
-    FreshclamOutcome outcome = run_freshclam(command);
+    FreshclamOutcome outcome = run_freshclam(freshclam, command);
 
     ASSERT_EQ(outcome.error, "");
     auto lines = lines_of(outcome.output);

@@ -107,6 +107,7 @@ TEST_F(ScannerWalk, ProfileHiveNamesAreOrdinaryFilesOnLinux) {
 }
 
 TEST_F(ScannerWalk, AFileThatVanishesBeforeItsTurnGivesOneErrorAndTheWalkGoesOn) {
+    VELMORA_REQUIRE_OWN_LOG();
     fs::path folder = root_ / "vanishing";
     for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
         root_.write(fs::path("vanishing") / name, name);
@@ -131,6 +132,13 @@ TEST_F(ScannerWalk, AFileThatVanishesBeforeItsTurnGivesOneErrorAndTheWalkGoesOn)
     EXPECT_NE(errors[0].error.find("No such file"), std::string::npos) << errors[0].error;
     EXPECT_EQ(errors[0].extra, "");
     EXPECT_EQ(sink.of<ScanDoneEvent>().at(0).counted, 3);
+    // Each also leaves its WARNING, the path and the error as the error event has them.
+    std::string log = test::read_file(paths().LOG_FILE);
+    for (const auto& error : errors) {
+        EXPECT_NE(log.find(" WARNING Cannot scan " + error.path.string() + ": " + error.error + "\n"),
+                  std::string::npos)
+            << log;
+    }
 }
 
 // Someone who can write in a scanned folder swaps a listed file for a named pipe: opening a pipe

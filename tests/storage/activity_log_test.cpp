@@ -6,6 +6,7 @@
 #include "storage/quarantine.h"
 #include "storage/storage_init.h"
 #include "support/data_dir_fixture.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,26 @@ TEST_F(ActivityLog, SwitchedOffNothingIsWrittenNorBufferedForLater) {
     auto lines = lines_with("marker-2");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].ends_with("marker-2 back on"));
+}
+
+// The data folder is missing (or refused) for a moment when the log is first opened: the records
+// from then on still reach the file once it can be opened.
+TEST(ActivityLogFirstOpen, AFailedFirstOpenIsRetriedByTheNextRecord) {
+    if (log_destination()) {
+        GTEST_SKIP() << "an earlier test in this process chose the log file";
+    }
+    test::TempDir dir;
+    fs::path file = dir / "not yet" / "velmora.log";
+    set_log_destination(file);
+    EXPECT_EQ(log_destination(), file);
+    log_warning("marker-3 before the folder exists");
+    fs::create_directory(dir / "not yet");
+    log_warning("marker-3 once it exists");
+    log_info("marker-3 and after");
+    std::string text = test::read_file(file);
+    EXPECT_EQ(text.find("before the folder exists"), std::string::npos);
+    EXPECT_NE(text.find("WARNING marker-3 once it exists"), std::string::npos) << text;
+    EXPECT_NE(text.find("INFO marker-3 and after"), std::string::npos) << text;
 }
 
 }  // namespace

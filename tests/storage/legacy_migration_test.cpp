@@ -90,6 +90,23 @@ TEST_F(LegacyMigration, OldLogsAreAdoptedOnlyWhenTheCurrentLogIsMissingOrEmpty) 
     }
 }
 
+// The log of either earlier name, arriving with its folder, becomes the current log, and the
+// records of this run follow the old ones in it.
+TEST_F(LegacyMigration, TheOldLogOfEitherNameBecomesTheLogThisRunWritesTo) {
+    if (log_destination()) {
+        GTEST_SKIP() << "an earlier test in this process chose the log file";
+    }
+    put(legacy("zolmi_secure") / "zolmi_secure.log", "2024-05-01 10:00:00,000 INFO older records\n", 10);
+    migrate_legacy_data();
+    EXPECT_FALSE(fs::exists(paths().DATA_DIR / "zolmi_secure.log"));
+    init_storage();
+    ASSERT_EQ(log_destination(), paths().LOG_FILE);
+    log_info("marker-adopted this run");
+    std::string text = test::read_file(paths().LOG_FILE);
+    EXPECT_EQ(text.rfind("2024-05-01 10:00:00,000 INFO older records\n", 0), 0u) << text;
+    EXPECT_NE(text.find(" INFO marker-adopted this run\n"), std::string::npos) << text;
+}
+
 TEST_F(LegacyMigration, ALinkInTheOldFolderMovesAsALinkAndItsTargetStays) {
     fs::path outside = root_ / "outside";
     put(outside / "keep.txt", "keep", 1);

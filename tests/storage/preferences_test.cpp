@@ -35,18 +35,6 @@ TEST_F(Preferences, BadFilesReadAsAnEmptyObject) {
     }
 }
 
-TEST_F(Preferences, InvalidJsonGivesTheDefaultsOfEverySetting) {
-    write_preferences("{{{");
-    Json p = load_preferences();
-    EXPECT_EQ(json_string(p, "language", "English"), "English");
-    Json protection = p.value("protection", Json::object());
-    for (const char* key : {"realtime", "usb", "ransomware"}) {
-        EXPECT_TRUE(json_bool(protection, key, true)) << key;
-    }
-    EXPECT_TRUE(json_bool(p, "heuristics", true));
-    EXPECT_TRUE(json_bool(p, "activity_log", true));
-}
-
 TEST_F(Preferences, SavedWholeInOrderWithNonAsciiEscapedAndOwnerOnlyMode) {
     write_preferences("{}");
     fs::permissions(paths().PREFERENCES, fs::perms::all);

@@ -69,6 +69,24 @@ TEST_F(Quarantine, MissingFileFailsAndRecordsNothing) {
     EXPECT_TRUE(load_quarantine_index().empty());
 }
 
+// The move succeeds but the index cannot be written (here a folder stands where the index file
+// goes): the caller hears of a failure, and the file is safe in the quarantine folder.
+TEST_F(Quarantine, AnIndexThatCannotBeWrittenAfterTheMoveFailsTheQuarantine) {
+    fs::create_directories(paths().QUARANTINE_INDEX / "in the way");
+    fs::path file = root_.write("bad.exe", "payload");
+    EXPECT_THROW(quarantine_file(file, "digest"), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(file));
+    std::vector<fs::path> stored;
+    for (const auto& entry : fs::directory_iterator(paths().QUARANTINE)) {
+        if (entry.path() != paths().QUARANTINE_INDEX && entry.is_regular_file()) {
+            stored.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(test::read_file(stored[0]), "payload");
+    EXPECT_TRUE(stored[0].filename().string().ends_with("_bad.exe.quarantined")) << stored[0];
+}
+
 TEST_F(Quarantine, ACorruptIndexReadsAsEmptyAndIsReplacedByTheNextMove) {
     fs::create_directories(paths().QUARANTINE);
     test::write_file(paths().QUARANTINE_INDEX, "{broken");

@@ -46,6 +46,21 @@ TEST(StoragePaths, DataRootFollowsXdgDataHomeUnlessUnsetOrEmpty) {
 }
 #endif
 
+// A worker that holds the paths (or one of them) while the paths are chosen anew keeps reading
+// the paths it was given, whole, never a half-overwritten object.
+TEST(StoragePaths, PathsHeldWhileNewOnesAreChosenStayAsTheyWere) {
+    const StoragePaths before = storage_paths();
+    const StoragePaths& held = storage_paths();
+    const fs::path& held_quarantine = storage_paths().QUARANTINE;
+    StoragePaths other = compute_storage_paths(fake_env({}), "/elsewhere", "/elsewhere/assets");
+    set_storage_paths(other);
+    EXPECT_EQ(storage_paths().QUARANTINE, other.QUARANTINE);
+    EXPECT_EQ(held.QUARANTINE, before.QUARANTINE);
+    EXPECT_EQ(held.LOG_FILE, before.LOG_FILE);
+    EXPECT_EQ(held_quarantine, before.QUARANTINE);
+    set_storage_paths(before);
+}
+
 class InitStorage : public test::DataDirTest {};
 
 TEST_F(InitStorage, CreatesTheFoldersAndSeedsTheSignaturesOnce) {

@@ -5,10 +5,42 @@
 #include <shellapi.h>
 
 #include "cleaner/cleaner.h"
+#include "cleaner/recycle_bin_volume.h"
+#include "common/path_text.h"
+#include "storage/activity_log.h"
 
 namespace fs = std::filesystem;
 
 namespace velmora {
+namespace {
+
+// The kind of drive `path` lies on; a UNC path is a network drive.
+DriveKind drive_kind_of(const fs::path& path) {
+    wchar_t root[MAX_PATH + 1] = {};
+    if (!GetVolumePathNameW(path.c_str(), root, MAX_PATH)) {
+        return DriveKind::unknown;
+    }
+    switch (GetDriveTypeW(root)) {
+        case DRIVE_FIXED:
+            return DriveKind::fixed;
+        case DRIVE_REMOVABLE:
+            return DriveKind::removable;
+        case DRIVE_REMOTE:
+            return DriveKind::remote;
+        case DRIVE_CDROM:
+            return DriveKind::optical;
+        case DRIVE_RAMDISK:
+            return DriveKind::ram_disk;
+        default:
+            break;
+    }
+    const std::wstring& text = path.native();
+    bool unc = text.size() > 2 && (text[0] == L'\\' || text[0] == L'/') &&
+               (text[1] == L'\\' || text[1] == L'/') && text.rfind(L"\\\\?\\", 0) != 0;
+    return unc ? DriveKind::remote : DriveKind::unknown;
+}
+
+}  // namespace
 
 std::uint64_t Cleaner::_recycle_bin_size() {
     SHQUERYRBINFO info{};
@@ -38,6 +70,12 @@ bool Cleaner::move_to_recycle_bin(const fs::path& path) {
     // The shell takes backslashes only, and fs::absolute leaves an absolute path as it was written
     // (folders picked in the window come with forward slashes).
     full = full.lexically_normal();
+    std::string refusal = recycle_bin_refusal(drive_kind_of(full));
+    if (!refusal.empty()) {
+        // The shell would delete it for good and report success.
+        log_warning("Not moved to the Recycle Bin: " + path_to_text(full) + ": " + refusal);
+        return false;
+    }
     // A list of one path, ended by an empty entry.
     std::wstring from = full.native();
     from.push_back(L'\0');

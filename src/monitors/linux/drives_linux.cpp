@@ -19,7 +19,8 @@ namespace {
 // Linux 5.8; before that a different device than the parent's, or the parent's own inode, tells.
 bool is_mount_point(const fs::path& folder) {
     struct statx own;
-    if (::statx(AT_FDCWD, folder.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &own) != 0 ||
+    if (::statx(AT_FDCWD, folder.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO,
+                &own) != 0 ||
         !S_ISDIR(own.stx_mode)) {
         return false;
     }

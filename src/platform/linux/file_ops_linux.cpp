@@ -46,6 +46,43 @@ void sync_folder(const fs::path& folder) {
     }
 }
 
+// Renames without ever replacing an existing `to`; 0 or the error number. Where the file system
+// does not know RENAME_NOREPLACE (NFS, many FUSE file systems answer EINVAL), a file gets its new
+// name with link() and then loses the old one, and a folder is renamed onto an empty folder made
+// for it: link() and mkdir() never replace anything either.
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (::mkdir(to.c_str(), 0700) != 0) {
+            return errno;
+        }
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            int err = errno;
+            ::rmdir(to.c_str());
+            return err;
+        }
+        return 0;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return errno;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        int err = errno;
+        ::unlink(to.c_str());
+        return err;
+    }
+    return 0;
+}
+
 // Copies a regular file to a fresh temporary sibling of `to`, then renames it into place.
 void copy_file_into_place(const fs::path& from, const fs::path& to, bool replace) {
     fs::path tmp = temporary_sibling(to);
@@ -61,10 +98,8 @@ void copy_file_into_place(const fs::path& from, const fs::path& to, bool replace
         timespec times[2] = {st.st_atim, st.st_mtim};
         ::utimensat(AT_FDCWD, tmp.c_str(), times, 0);
     }
-    int rc = replace ? ::rename(tmp.c_str(), to.c_str())
-                     : ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (rc != 0) {
-        int err = errno;
+    int err = replace ? (::rename(tmp.c_str(), to.c_str()) == 0 ? 0 : errno) : rename_no_replace(tmp, to);
+    if (err != 0) {
         ::unlink(tmp.c_str());
         fail("cannot move", to, err);
     }
@@ -118,12 +153,10 @@ void write_file_atomic(const fs::path& path, std::string_view content, std::opti
 }
 
 void move_path(const fs::path& from, const fs::path& to, bool replace) {
-    int rc = replace ? ::rename(from.c_str(), to.c_str())
-                     : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (rc == 0) {
+    int err = replace ? (::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno) : rename_no_replace(from, to);
+    if (err == 0) {
         return;
     }
-    int err = errno;
     if (err != EXDEV) {
         throw fs::filesystem_error("cannot move", from, to, std::error_code(err, std::generic_category()));
     }
@@ -159,6 +192,14 @@ void move_path(const fs::path& from, const fs::path& to, bool replace) {
 bool is_link_or_junction(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::optional<FileIdentity> file_identity(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
 }
 
 bool is_access_denied(const std::error_code& ec) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "platform/file_ops.h"
 
@@ -118,6 +119,32 @@ bool is_link_or_junction(const fs::path& path) {
     }
     FindClose(find);
     return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_reparse_tag(data.dwReserved0);
+}
+
+std::optional<FileIdentity> file_identity(const fs::path& path) {
+    // No access asked: the identity needs none, and a file that another process holds locked
+    // still answers.
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    std::optional<FileIdentity> identity;
+    // The 128-bit ID where the file system has one (ReFS), else the 64-bit index.
+    FILE_ID_INFO id{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) {
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        std::memcpy(&low, id.FileId.Identifier, 8);
+        std::memcpy(&high, id.FileId.Identifier + 8, 8);
+        identity = FileIdentity{id.VolumeSerialNumber, high, low};
+    } else if (GetFileInformationByHandle(file, &info)) {
+        identity = FileIdentity{info.dwVolumeSerialNumber, 0,
+                                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    }
+    CloseHandle(file);
+    return identity;
 }
 
 bool is_access_denied(const std::error_code& ec) {
