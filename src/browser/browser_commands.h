@@ -17,6 +17,7 @@ enum class BrowserKey { chrome, edge, firefox, default_browser };
 
 struct BrowserInfo {
     BrowserKey key;
+    std::string_view key_name;      // the key as text: "chrome"
     std::string_view display_name;  // in messages: "{name} was not found on this device."
     std::string_view button_text;   // the same in both languages
     std::string_view linux_program;
@@ -29,12 +30,12 @@ struct BrowserInfo {
 
 // The browsers started directly, in the order of their buttons.
 inline constexpr std::array<BrowserInfo, 3> BROWSERS = {{
-    {BrowserKey::chrome, "Chrome", "Chrome Incognito", "google-chrome", "--incognito", true, "chrome.exe",
-     "Google/Chrome/Application", "icon-chrome.png"},
-    {BrowserKey::edge, "Edge", "Edge InPrivate", "microsoft-edge", "--inprivate", true, "msedge.exe",
+    {BrowserKey::chrome, "chrome", "Chrome", "Chrome Incognito", "google-chrome", "--incognito", true,
+     "chrome.exe", "Google/Chrome/Application", "icon-chrome.png"},
+    {BrowserKey::edge, "edge", "Edge", "Edge InPrivate", "microsoft-edge", "--inprivate", true, "msedge.exe",
      "Microsoft/Edge/Application", "icon-edge.png"},
-    {BrowserKey::firefox, "Firefox", "Firefox Private", "firefox", "--private-window", false, "firefox.exe",
-     "Mozilla Firefox", "icon-firefox.png"},
+    {BrowserKey::firefox, "firefox", "Firefox", "Firefox Private", "firefox", "--private-window", false,
+     "firefox.exe", "Mozilla Firefox", "icon-firefox.png"},
 }};
 
 // The entry of a directly started browser; nullptr for the default browser.
