@@ -9,10 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
 #include "app/ui/small_icon.h"
 #include "app/ui/text_convert.h"
 #include "app/window/theme.h"
+#include "app/window/velmora_secure.h"
 #include "browser/launch_private.h"
 #include "platform/system_paths.h"
 
