@@ -43,9 +43,16 @@ struct ProcessResult {
 
 ProcessResult run_process(const ProcessOptions& options);
 
-// Starts a program and does not wait for it (the opener of folders and files). Returns an empty
-// text on success, else the reason it could not start.
-std::string start_detached(const std::vector<std::string>& argv);
+// What a detached program is. On Windows a console tool starts with the hidden-console options; a
+// program with a window of its own (a browser) starts without them, since they would hide its
+// window. On Linux both start alike.
+enum class DetachedKind { console_tool, window_program };
+
+// Starts a program in a session of its own and does not wait for it (the opener of folders and
+// files, the browsers). Its standard input reads nothing and its output is discarded. Returns an
+// empty text on success, else the reason it could not start.
+std::string start_detached(const std::vector<std::string>& argv,
+                           DetachedKind kind = DetachedKind::console_tool);
 
 // A path as one launcher argument: the native bytes on Linux, UTF-8 on Windows.
 std::string path_arg(const std::filesystem::path& path);

@@ -305,11 +305,13 @@ TEST(RunProcessWindows, BatchFilesAreRefusedSinceCmdWouldReparseTheirArguments) 
 }
 
 TEST(StartDetachedWindows, StartsWithoutWaitingAndReportsMissingPrograms) {
-    TempDir temp;
-    fs::path marker = temp / L"st\u00E4rted.txt";
-    EXPECT_EQ(start_detached({path_arg(test_child_program()), "write", path_arg(marker)}), "");
-    EXPECT_TRUE(wait_until([&] { return read_file(marker) == "written"; }));
-    EXPECT_NE(start_detached({path_arg(temp / L"missing.exe")}), "");
+    for (DetachedKind kind : {DetachedKind::console_tool, DetachedKind::window_program}) {
+        TempDir temp;
+        fs::path marker = temp / L"st\u00E4rted.txt";
+        EXPECT_EQ(start_detached({path_arg(test_child_program()), "write", path_arg(marker)}, kind), "");
+        EXPECT_TRUE(wait_until([&] { return read_file(marker) == "written"; }));
+        EXPECT_NE(start_detached({path_arg(temp / L"missing.exe")}, kind), "");
+    }
 }
 
 }  // namespace

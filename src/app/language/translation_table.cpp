@@ -1,6 +1,6 @@
 #include "app/language/translation_table.h"
 
-#include "app/pages/support/support_settings.h"
+#include "browser/support_settings.h"
 
 namespace velmora {
 

@@ -21,12 +21,16 @@ QPixmap subsample(const QPixmap& image, int target) {
     if (image.isNull()) {
         return {};
     }
-    QImage source = image.toImage();
-    int kx = std::max(1, source.width() / target);
-    int ky = std::max(1, source.height() / target);
-    if (kx == 1 && ky == 1) {
+    return keep_every_kth_pixel(image, std::max(1, image.width() / target),
+                                std::max(1, image.height() / target));
+}
+
+QPixmap keep_every_kth_pixel(const QPixmap& image, int kx, int ky) {
+    if (image.isNull() || (kx <= 1 && ky <= 1)) {
         return image;
     }
+    // A palette image would read its pixels as colours and write them as palette indexes.
+    QImage source = image.toImage().convertToFormat(QImage::Format_ARGB32);
     int w = (source.width() + kx - 1) / kx;
     int h = (source.height() + ky - 1) / ky;
     QImage out(w, h, source.format());

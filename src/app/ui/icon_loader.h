@@ -22,4 +22,7 @@ LoadedLogo load_logo(const std::filesystem::path& resources);
 // The image reduced by keeping every k-th pixel, k = max(1, size div target) per direction.
 QPixmap subsample(const QPixmap& image, int target);
 
+// The image reduced by keeping every kx-th pixel across and every ky-th pixel down.
+QPixmap keep_every_kth_pixel(const QPixmap& image, int kx, int ky);
+
 }  // namespace velmora

@@ -331,7 +331,7 @@ ProcessResult run_process(const ProcessOptions& options) {
     return result;
 }
 
-std::string start_detached(const std::vector<std::string>& argv) {
+std::string start_detached(const std::vector<std::string>& argv, DetachedKind) {
     if (argv.empty()) {
         return "no program given";
     }
@@ -354,6 +354,9 @@ std::string start_detached(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // A long-lived program (a browser) would otherwise write its chatter into our terminal or log.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);

@@ -335,7 +335,7 @@ ProcessResult run_process(const ProcessOptions& options) {
     return result;
 }
 
-std::string start_detached(const std::vector<std::string>& argv) {
+std::string start_detached(const std::vector<std::string>& argv, DetachedKind kind) {
     if (argv.empty()) {
         return "no program given";
     }
@@ -344,14 +344,36 @@ std::string start_detached(const std::vector<std::string>& argv) {
     if (!program) {
         return error;
     }
+    // The child reads from and writes to the null device, and inherits nothing else of ours.
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle null_in, null_out;
+    null_in.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                            0, nullptr);
+    null_out.h = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+    if (null_in.h == INVALID_HANDLE_VALUE || null_out.h == INVALID_HANDLE_VALUE) {
+        return last_error_text(GetLastError());
+    }
+    HANDLE own_handles[] = {null_in.h, null_out.h};
+    InheritList inherit_only;
+    if (!inherit_only.init(own_handles, sizeof own_handles)) {
+        return last_error_text(GetLastError());
+    }
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = null_in.h;
+    si.StartupInfo.hStdOutput = null_out.h;
+    si.StartupInfo.hStdError = null_out.h;
+    si.lpAttributeList = inherit_only.list;
+    DWORD flags = EXTENDED_STARTUPINFO_PRESENT;
+    if (kind == DetachedKind::console_tool) {
+        apply_hidden_console(si.StartupInfo, flags);
+    }
     std::wstring command_line = windows_command_line(argv);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    DWORD flags = 0;
-    apply_hidden_console(si, flags);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                        nullptr, &si, &pi)) {
+    if (!CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                        nullptr, &si.StartupInfo, &pi)) {
         return last_error_text(GetLastError());
     }
     CloseHandle(pi.hThread);

@@ -1,7 +1,14 @@
 #pragma once
 // The Secure Browser page: private windows with the domain block.
 
+#include <QPointer>
+#include <filesystem>
+#include <string>
+
 #include "app/window/page.h"
+#include "browser/browser_commands.h"
+
+class QLineEdit;
 
 namespace velmora {
 
@@ -9,7 +16,17 @@ class BrowserPage : public Page {
   public:
     explicit BrowserPage(VelmoraSecure& window);
 
-    void show() override;
+    void show() override;  // show_secure_browser
+
+    // Opens `url` in `browser`'s private mode (or the default browser) and shows what the user
+    // must know: a blocked domain, a browser that is not installed.
+    void launch_private(BrowserKey browser, const std::string& url = "about:blank");
+
+    // Where the browser icons are looked up (the program's resource folder).
+    std::filesystem::path resources;
+
+    // ---- widgets, while the page is shown
+    QPointer<QLineEdit> url_entry;
 };
 
 }  // namespace velmora
