@@ -9,8 +9,8 @@ extern "C" {
 #include <mutex>
 #include <stdexcept>
 
-#include "common/path_text.h"
 #include "pdf/renderers.h"
+#include "platform/process.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +29,7 @@ class MuPdfRenderer : public PageRenderer {
         // Failures come back as our own texts; nothing goes to standard error.
         fz_set_error_callback(context_, ignore_message, nullptr);
         fz_set_warning_callback(context_, ignore_message, nullptr);
-        std::string name = path_to_text(source);
+        std::string name = path_arg(source);
         const char* file = name.c_str();
         bool failed = false;
         bool locked = false;

@@ -112,6 +112,14 @@ TEST_P(Renderer, DamagedAndPasswordProtectedFilesFailWithAText) {
     EXPECT_FALSE(protected_pdf.renderer);
 }
 
+TEST_P(Renderer, AFileNameThatIsNotUtf8Opens) {
+    fs::path odd = dir / "caf\xe9 100%.pdf";
+    write_text_pdf(odd, {"Latin-1", "name"});
+    OpenResult opened = open_page_renderer(odd, GetParam());
+    ASSERT_EQ(opened.status, OpenResult::Status::opened) << opened.error;
+    EXPECT_EQ(opened.renderer->page_count(), 2);
+}
+
 TEST_P(Renderer, UsableFromAnotherThread) {
     OpenResult opened = open_page_renderer(three, GetParam());
     ASSERT_EQ(opened.status, OpenResult::Status::opened) << opened.error;
