@@ -18,6 +18,16 @@ double best_seconds(const std::function<void()>& body, int runs) {
     return best;
 }
 
+std::pair<double, double> best_seconds_alternating(const std::function<void()>& ours,
+                                                   const std::function<void()>& peer, int runs) {
+    std::pair<double, double> best{1e300, 1e300};
+    for (int i = 0; i < runs; ++i) {
+        best.first = std::min(best.first, best_seconds(ours, 1));
+        best.second = std::min(best.second, best_seconds(peer, 1));
+    }
+    return best;
+}
+
 double peak_rss_mib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -4,12 +4,18 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::bench {
 
 // Seconds the body takes, best of `runs` (the file cache is warm after the first).
 double best_seconds(const std::function<void()>& body, int runs = 3);
+
+// Best seconds of two bodies run alternately, so a machine whose load drifts during the run weighs
+// on both alike.
+std::pair<double, double> best_seconds_alternating(const std::function<void()>& ours,
+                                                   const std::function<void()>& peer, int runs = 5);
 
 // Peak resident memory of this process so far, in MiB.
 double peak_rss_mib();

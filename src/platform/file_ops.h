@@ -14,6 +14,15 @@ namespace velmora {
 void write_file_atomic(const std::filesystem::path& path, std::string_view content,
                        std::optional<unsigned> mode = std::nullopt);
 
+// Creates a new, empty file beside `path` under a unique name that holds only letters, digits, dots
+// and hyphens (no name of `path` in it), for a writer whose result is then renamed over `path` with
+// replace_file. Throws std::filesystem::filesystem_error.
+std::filesystem::path create_temporary_sibling(const std::filesystem::path& path);
+
+// Renames `from` over `to` (replacing a file there) and makes the change durable.
+// Throws std::filesystem::filesystem_error.
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Moves a file or folder; across volumes it copies and then deletes the source. A file is first
 // copied under a temporary name in the target folder, so a failed copy leaves no partial target
 // and the source is removed only after the copy is complete. With `replace` an existing target

@@ -3,6 +3,7 @@
 // from the script (no answer left: "No" and cancel).
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -74,6 +75,13 @@ class ScriptedDialogs : public Dialogs {
     QString open_file(QWidget*, const QString& title, const QString& start, const QString& filters) override {
         script_->record({"open", title, start, filters});
         return next_path();
+    }
+    // One scripted path answers the whole dialog; several files are written one per line.
+    QStringList open_files(QWidget*, const QString& title, const QString& start,
+                           const QString& filters) override {
+        script_->record({"open", title, start, filters});
+        QString answer = next_path();
+        return answer.isEmpty() ? QStringList{} : answer.split(QLatin1Char('\n'));
     }
     QString save_file(QWidget*, const QString& title, const QString& start, const QString& filters) override {
         script_->record({"save", title, start, filters});

@@ -259,5 +259,28 @@ TEST(FileOps, LinksAndRefusedAccess) {
     EXPECT_FALSE(is_access_denied(std::make_error_code(std::errc::no_such_file_or_directory)));
 }
 
+// The writer's temporary file: beside the destination, new each time, no '%' even when the
+// destination's name has one; replacing it over the destination leaves one file.
+TEST(TemporarySibling, UniqueEmptyFileBesideTheDestinationThenReplacesIt) {
+    test::TempDir dir;
+    fs::path destination = dir / "report 100% %d.pdf";
+    test::write_file(destination, "old");
+    fs::path first = create_temporary_sibling(destination);
+    fs::path second = create_temporary_sibling(destination);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.parent_path(), dir.path());
+    EXPECT_EQ(first.filename().string().find('%'), std::string::npos);
+    EXPECT_EQ(fs::file_size(first), 0u);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(mode_of(first), 0666u & ~static_cast<unsigned>(mask));  // a user's file, not a private one
+    test::write_file(first, "new");
+    replace_file(first, destination);
+    fs::remove(second);
+    EXPECT_EQ(test::read_file(destination), "new");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+    EXPECT_THROW(create_temporary_sibling(dir / "missing" / "x.pdf"), fs::filesystem_error);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_ops.h"
+#include "platform/private_temp.h"
 #include "support/held_open.h"
 #include "support/temp_dir.h"
 
@@ -141,6 +142,30 @@ TEST(IsAccessDeniedWindows, RefusedAccessAndLockedFilesCountOthersDoNot) {
     HeldOpen second(file, FILE_SHARE_READ);
     EXPECT_FALSE(second.ok());
     EXPECT_TRUE(is_access_denied(win32(second.error()))) << second.error();
+}
+
+TEST(TemporarySiblingWindows, BesideTheDestinationWithoutItsNameThenReplacesIt) {
+    TempDir temp;
+    fs::path destination = temp / L"laporan 100% \u65E5\u672C.pdf";
+    write_file(destination, "old");
+    fs::path first = create_temporary_sibling(destination);
+    fs::path second = create_temporary_sibling(destination);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.parent_path(), temp.path());
+    EXPECT_EQ(first.filename().wstring().find(L'%'), std::wstring::npos);
+    EXPECT_EQ(fs::file_size(first), 0u);
+    write_file(first, "new");
+    replace_file(first, destination);
+    fs::remove(second);
+    EXPECT_EQ(read_file(destination), "new");
+    EXPECT_EQ(entries(temp.path()), std::vector<fs::path>{destination.filename()});
+}
+
+TEST(PrivateTempWindows, InsideTheUsersTemporaryFolderAndKept) {
+    fs::path folder = private_temp_dir();
+    EXPECT_EQ(folder, fs::temp_directory_path() / L"velmora");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(private_temp_dir(), folder);
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ void VelmoraSecure::drain() {
     if (draining_ || closed_) {
         return;  // a dialog of a reaction runs its own loop; the pass in progress goes on afterwards
     }
+    if (drain_paused_) {
+        if (drain_timer_ != nullptr) {
+            drain_timer_->start(100);  // the events wait for the first pass after the pause
+        }
+        return;
+    }
     draining_ = true;
     bool fit = true;
     std::deque<UiEvent> batch;

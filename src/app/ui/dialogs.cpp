@@ -46,6 +46,11 @@ QString QtDialogs::open_file(QWidget* parent, const QString& title, const QStrin
     return QFileDialog::getOpenFileName(parent, title, start, filters);
 }
 
+QStringList QtDialogs::open_files(QWidget* parent, const QString& title, const QString& start,
+                                  const QString& filters) {
+    return QFileDialog::getOpenFileNames(parent, title, start, filters);
+}
+
 QString QtDialogs::save_file(QWidget* parent, const QString& title, const QString& start,
                              const QString& filters) {
     // The dialog asks before replacing an existing file unless told otherwise.

@@ -3,6 +3,7 @@
 // tests can answer them. The window owns one; QtDialogs shows the real ones.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -23,6 +24,12 @@ class Dialogs {
     virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start) = 0;
     virtual QString open_file(QWidget* parent, const QString& title, const QString& start,
                               const QString& filters) = 0;
+    // Several files at once, or an empty list on cancel.
+    virtual QStringList open_files(QWidget* parent, const QString& title, const QString& start,
+                                   const QString& filters) {
+        QString one = open_file(parent, title, start, filters);
+        return one.isEmpty() ? QStringList{} : QStringList{one};
+    }
     // `start` is the proposed path (folder and file name); asks before replacing a file.
     virtual QString save_file(QWidget* parent, const QString& title, const QString& start,
                               const QString& filters) = 0;
@@ -42,6 +49,8 @@ class QtDialogs : public Dialogs {
     QString choose_folder(QWidget* parent, const QString& title, const QString& start) override;
     QString open_file(QWidget* parent, const QString& title, const QString& start,
                       const QString& filters) override;
+    QStringList open_files(QWidget* parent, const QString& title, const QString& start,
+                           const QString& filters) override;
     QString save_file(QWidget* parent, const QString& title, const QString& start,
                       const QString& filters) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,

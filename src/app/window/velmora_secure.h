@@ -130,6 +130,9 @@ class VelmoraSecure : public QMainWindow {
 
     // ---- event queue
     void drain();
+    // While paused, passes find nothing to do and the events wait in the queue (a blocking operation
+    // runs its own event loop meanwhile).
+    void pause_drain(bool paused) { drain_paused_ = paused; }
 
     // ---- language
     void change_language();
@@ -185,6 +188,7 @@ class VelmoraSecure : public QMainWindow {
 
     QTimer* drain_timer_ = nullptr;
     bool draining_ = false;
+    bool drain_paused_ = false;
     bool closed_ = false;  // the window is being destroyed: no reaction or pass runs any more
 };
 

@@ -152,6 +152,29 @@ void write_file_atomic(const fs::path& path, std::string_view content, std::opti
     sync_folder(path.parent_path());
 }
 
+fs::path create_temporary_sibling(const fs::path& path) {
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        fs::path tmp = path.parent_path() / (".velmora-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(counter.fetch_add(1)) + ".tmp");
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return tmp;
+        }
+        if (errno != EEXIST) {
+            fail("cannot create", tmp, errno);
+        }
+    }
+}
+
+void replace_file(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        fail("cannot replace", to, errno);
+    }
+    sync_folder(to.parent_path());
+}
+
 void move_path(const fs::path& from, const fs::path& to, bool replace) {
     int err = replace ? (::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno) : rename_no_replace(from, to);
     if (err == 0) {

@@ -54,6 +54,30 @@ void write_file_atomic(const fs::path& path, std::string_view content, std::opti
     }
 }
 
+fs::path create_temporary_sibling(const fs::path& path) {
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        fs::path tmp = path.parent_path() / (L".velmora-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                             std::to_wstring(counter.fetch_add(1)) + L".tmp");
+        HANDLE file =
+            CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return tmp;
+        }
+        DWORD err = GetLastError();
+        if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
+            fail("cannot create", tmp, err);
+        }
+    }
+}
+
+void replace_file(const fs::path& from, const fs::path& to) {
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        fail("cannot replace", to, GetLastError());
+    }
+}
+
 void move_path(const fs::path& from, const fs::path& to, bool replace) {
     // Without MOVEFILE_COPY_ALLOWED: across volumes that reports success when the source cannot be
     // deleted after the copy, and the file would stay where it was.

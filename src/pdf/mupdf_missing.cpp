@@ -1,0 +1,17 @@
+// Builds without MuPDF: the editor previews with the poppler tools.
+
+#include <stdexcept>
+
+#include "pdf/renderers.h"
+
+namespace velmora {
+
+bool mupdf_available() {
+    return false;
+}
+
+std::unique_ptr<PageRenderer> open_mupdf_renderer(const std::filesystem::path&) {
+    throw std::runtime_error("MuPDF tidak terpasang");
+}
+
+}  // namespace velmora
