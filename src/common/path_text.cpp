@@ -1,4 +1,5 @@
 #include "common/path_text.h"
+#include "common/text_util.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -43,24 +44,6 @@ std::filesystem::path path_from_text(std::string_view text) {
 namespace {
 
 constexpr char32_t ESCAPE_BASE = 0xEF00;
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Length of the valid UTF-8 sequence at s[i] and its code point, or 0 when the bytes there are not
 // valid UTF-8 (overlong forms, surrogates and values above U+10FFFF included).

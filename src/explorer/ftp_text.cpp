@@ -1,27 +1,10 @@
 #include "explorer/ftp_text.h"
 
 #include "common/text_util.h"
+#include "explorer/text_lines.h"
 
 namespace velmora {
-namespace {
-
-// Calls `line` for every line of a listing, without its CR LF.
-void for_each_line(std::string_view text, const std::function<void(std::string_view)>& line) {
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        std::string_view one = text.substr(0, end);
-        if (!one.empty() && one.back() == '\r') {
-            one.remove_suffix(1);
-        }
-        line(one);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(end + 1);
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string escape_url_segment(std::string_view segment) {
     static const char* hex = "0123456789ABCDEF";

@@ -1,7 +1,6 @@
 #pragma once
 // The FTP listing's texts: the folder's address and the two listing formats.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "explorer/name_key.h"
 
+#include "common/text_util.h"
+
 namespace velmora {
 namespace {
 
@@ -26,19 +28,6 @@ char32_t lower_code_point(char32_t c) {
         return 0xFF;
     }
     return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/text_util.h"
+#include "explorer/text_lines.h"
 
 namespace velmora {
 namespace {
@@ -20,18 +21,6 @@ bool is_digit(char c) {
 }
 bool is_word(char c) {
     return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-template <typename Each>
-void for_each_line(std::string_view text, Each each) {
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        each(text.substr(0, end));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(end + 1);
-    }
 }
 
 // The fixed-width date at the end of a folder line: "Www Mmm dd hh:mm:ss yyyy".

@@ -3,8 +3,9 @@
 // (names, result codes, which shares are listed) are tested with a recording stand-in, and the
 // real calls wherever Wine has them.
 
-#include <lm.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <lm.h>
 #include <winnetwk.h>
 
 #include <memory>
