@@ -68,7 +68,7 @@ TEST(WindowsSmb, AConnectionOnlyWithALoginToIpcForSharesOrToTheFolder) {
     for (const auto& c : cases) {
         RecordingNetworking net;
         windows_smb_list(net, c.request);
-        ASSERT_EQ(net.connections.size(), c.connection ? 1u : 0u) << c.request.path;
+        ASSERT_EQ(net.connections.size(), c.connection ? 1u : 0u) << c.request.remote_path;
         if (c.connection) {
             EXPECT_EQ(net.connections[0].remote, c.connection->remote);
             EXPECT_EQ(net.connections[0].password, c.connection->password);
