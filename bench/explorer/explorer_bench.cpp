@@ -14,9 +14,9 @@
 #include "platform/process.h"
 #include "storage/storage_paths.h"
 #include "support/bench_util.h"
+#include "support/file_tree.h"
 #include "support/quiet_run.h"
 #include "support/remote_servers.h"
-#include "support/file_tree.h"
 
 namespace fs = std::filesystem;
 using namespace velmora;
@@ -50,7 +50,8 @@ void list_ours(const ListingRequest& request) {
         }
     });
     if (count != ENTRIES) {
-        throw std::runtime_error(request.protocol + " listing gave " + std::to_string(count) + " entries " + error);
+        throw std::runtime_error(request.protocol + " listing gave " + std::to_string(count) + " entries " +
+                                 error);
     }
 }
 
@@ -60,8 +61,8 @@ int main() {
     fs::path root = bench::make_scratch_folder("explorer");
     int status = 0;
     try {
-        StoragePaths paths = compute_storage_paths([](const std::string&) { return std::nullopt; }, root / "home",
-                                                   root / "resources");
+        StoragePaths paths = compute_storage_paths([](const std::string&) { return std::nullopt; },
+                                                   root / "home", root / "resources");
         set_storage_paths(paths);
         fs::create_directories(paths.DATA_DIR);
         // The servers run as other users, who must reach the folder.
@@ -93,13 +94,14 @@ int main() {
         });
         bench::report("SMB listing", ours, "smbclient -c ls", peer, "at most 1.2");
 
-        ListingRequest sftp_request{"SFTP", "127.0.0.1", ssh.port(), test::SFTP_USER, test::TEST_PASSWORD,
-                                    big.string(), false};
+        ListingRequest sftp_request{
+            "SFTP", "127.0.0.1", ssh.port(), test::SFTP_USER, test::TEST_PASSWORD, big.string(), false};
         ours = bench::best_seconds([&] { list_ours(sftp_request); });
         peer = bench::best_seconds([&] {
-            bench::run_quiet({"sftp", "-q", "-b", batch.string(), "-i", key.string(), "-o", "IdentitiesOnly=yes",
-                              "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o",
-                              "GlobalKnownHostsFile=/dev/null", "-F", "/dev/null", "-P", std::to_string(ssh.port()),
+            bench::run_quiet({"sftp", "-q", "-b", batch.string(), "-i", key.string(), "-o",
+                              "IdentitiesOnly=yes", "-o", "StrictHostKeyChecking=no", "-o",
+                              "UserKnownHostsFile=/dev/null", "-o", "GlobalKnownHostsFile=/dev/null", "-F",
+                              "/dev/null", "-P", std::to_string(ssh.port()),
                               std::string(test::SFTP_USER) + "@127.0.0.1"});
         });
         bench::report("SFTP listing", ours, "sftp -b (ls -1)", peer, "at most 1.2");
