@@ -9,6 +9,9 @@ std::string to_lower_ascii(std::string_view text);
 std::string trim(std::string_view text);
 bool ends_with_ci(std::string_view text, std::string_view suffix);
 
+// Appends the UTF-8 form of one code point.
+void append_utf8(std::string& out, char32_t c);
+
 // Text mode for tool output: "\r\n" and a lone "\r" become "\n".
 std::string normalize_newlines(std::string_view raw);
 

@@ -25,6 +25,7 @@
 #include "app/pages/support/support_page.h"
 #include "app/pages/vpn/vpn_page.h"
 #include "app/ui/icon_loader.h"
+#include "explorer/explorer_session.h"
 #include "app/window/theme.h"
 #include "platform/system_paths.h"
 #include "storage/install_reset.h"
@@ -52,6 +53,7 @@ VelmoraSecure::VelmoraSecure(std::unique_ptr<Dialogs> dialogs)
 
     events = std::make_shared<EventQueue>();
     cleaner_state_ = std::make_unique<CleanerState>();
+    explorer_session_ = std::make_unique<ExplorerSession>();
     protection_ = std::make_unique<Protection>(*this);
     virus_database_ = std::make_unique<VirusDatabase>(*this);
     dashboard_ = std::make_unique<DashboardPage>(*this);
@@ -59,7 +61,7 @@ VelmoraSecure::VelmoraSecure(std::unique_ptr<Dialogs> dialogs)
     protect_page_ = std::make_unique<ProtectPage>(*this, *protection_);
     vpn_page_ = std::make_unique<VpnPage>(*this);
     pdf_page_ = std::make_unique<PdfPage>(*this);
-    explorer_page_ = std::make_unique<ExplorerPage>(*this);
+    explorer_page_ = std::make_unique<ExplorerPage>(*this, *explorer_session_);
     browser_page_ = std::make_unique<BrowserPage>(*this);
     reports_page_ = std::make_unique<ReportsPage>(*this);
     settings_page_ = std::make_unique<SettingsPage>(*this, *protection_, *virus_database_);

@@ -34,6 +34,7 @@ class ContentScrollArea;
 class DashboardPage;
 class EventQueue;
 class ExplorerPage;
+class ExplorerSession;
 class PdfPage;
 class Protection;
 class ProtectPage;
@@ -110,6 +111,7 @@ class VelmoraSecure : public QMainWindow {
     SupportPage& support_page() { return *support_page_; }
 
     // ---- the features' state, which outlives their pages' widgets
+    ExplorerSession& explorer_session() { return *explorer_session_; }
     CleanerState& cleaner_state() { return *cleaner_state_; }
     Protection& protection() { return *protection_; }
     VirusDatabase& virus_database() { return *virus_database_; }
@@ -173,6 +175,7 @@ class VelmoraSecure : public QMainWindow {
 
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<CleanerState> cleaner_state_;
+    std::unique_ptr<ExplorerSession> explorer_session_;
     std::unique_ptr<Protection> protection_;
     std::unique_ptr<VirusDatabase> virus_database_;
     std::unique_ptr<DashboardPage> dashboard_;

@@ -1,0 +1,57 @@
+// SMB on Linux: one smbclient run per listing. The login reaches smbclient in an authentication
+// file that only we can read and that is gone as soon as the run ends.
+
+#include <stdexcept>
+
+#include "explorer/smb_listing.h"
+#include "explorer/smb_text.h"
+#include "platform/find_executable.h"
+#include "platform/private_temp.h"
+#include "platform/process.h"
+
+namespace velmora {
+
+std::vector<RemoteEntry> _smbclient_list(const std::string& host, int port, const std::string& username,
+                                         const std::string& password, const std::string& remote_path,
+                                         std::chrono::milliseconds limit) {
+    auto tool = find_executable("smbclient");
+    if (!tool) {
+        throw std::runtime_error("SMB on Linux needs smbclient. Install it with: sudo apt install smbclient");
+    }
+    std::optional<RemoveOnExit> auth_file;
+    if (!username.empty() || !password.empty()) {
+        auth_file.emplace(create_private_temp_file(".smbauth", smb_auth_file_text(username, password)));
+    }
+    ProcessOptions options;
+    options.argv.push_back(path_arg(*tool));
+    for (auto& arg :
+         smbclient_arguments(host, port, remote_path, auth_file ? path_arg(auth_file->path()) : "")) {
+        options.argv.push_back(std::move(arg));
+    }
+    options.env["LC_ALL"] = "C";
+    options.timeout = limit;
+    ProcessResult result = run_process(options);
+    auth_file.reset();
+
+    if (!result.started) {
+        throw std::runtime_error("smbclient could not be started: " + result.error);
+    }
+    if (result.timed_out) {
+        throw std::runtime_error("SMB listing timed out: smbclient did not finish within " +
+                                 std::to_string((limit.count() + 999) / 1000) + " seconds");
+    }
+    bool share_list = smb_path_parts(remote_path).empty();
+    if (auto failure = smbclient_failure(result.out + result.err, result.exit_code, share_list)) {
+        throw std::runtime_error(*failure);
+    }
+    return share_list ? parse_smb_share_list(result.out) : parse_smb_folder_listing(result.out);
+}
+
+std::vector<RemoteEntry> smb_list(const ListingRequest& request) {
+    return _smbclient_list(request.host, request.port, request.username, request.password,
+                           request.remote_path);
+}
+
+void explorer_end_connection(const std::string&, const std::string&) {}
+
+}  // namespace velmora

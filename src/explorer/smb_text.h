@@ -1,0 +1,48 @@
+#pragma once
+// smbclient's arguments, authentication file and output, as pure functions.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/ui_event.h"
+
+namespace velmora {
+
+// Removes every leading and trailing slash and backslash.
+std::string strip_slashes(std::string_view text);
+
+// The non-empty components of an SMB path, split at slashes and backslashes.
+std::vector<std::string> smb_path_parts(std::string_view remote_path);
+
+// DOMAIN\user split at the last backslash; without one there is no domain.
+struct SmbLogin {
+    std::optional<std::string> domain;
+    std::string user;
+};
+SmbLogin split_smb_user(const std::string& username);
+
+// The lines of the authentication file. Throws std::invalid_argument when a value holds a line
+// break, which would add lines of its own to the file.
+std::string smb_auth_file_text(const std::string& username, const std::string& password);
+
+// Every argument after the tool's path. `auth_file` is empty when no login is given (then "-N").
+std::vector<std::string> smbclient_arguments(const std::string& host, int port,
+                                             const std::string& remote_path, const std::string& auth_file);
+
+// The first line of the output that holds "NT_STATUS_", trimmed, or nothing.
+std::optional<std::string> nt_status_line(std::string_view output);
+
+// The failure of a run, or nothing when its output is to be read: a status line, or for the share
+// list a non-zero exit; its text is that line, else the last line of the output, else the code.
+std::optional<std::string> smbclient_failure(std::string_view output, int exit_code, bool share_list);
+
+// "Disk|name|comment" lines of `-g -L`: the disk shares.
+std::vector<RemoteEntry> parse_smb_share_list(std::string_view out);
+
+// The entry lines of `ls` ("  name  D  0  Mon Jan  1 10:00:00 2024"), without "." and "..".
+bool parse_smb_folder_line(std::string_view line, RemoteEntry& entry);
+std::vector<RemoteEntry> parse_smb_folder_listing(std::string_view out);
+
+}  // namespace velmora

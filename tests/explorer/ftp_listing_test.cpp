@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "explorer/ftp_listing.h"
+#include "listing_fixture.h"
+#include "support/remote_servers.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora::test {
+namespace {
+
+using Entries = std::vector<RemoteEntry>;
+
+class FtpListingTest : public ::testing::Test {
+  protected:
+    FtpListingTest() {
+        fs::create_directories(root() / "Zeta");
+        fs::create_directories(root() / "alpha");
+        fs::create_directories(root() / "folder with spaces" / "Grüße");
+        dir_.write("root/b.txt", "b");
+        dir_.write("root/A.txt", "a");
+        dir_.write("root/folder with spaces/Grüße/ünï cödé.txt", "u");
+        dir_.write("root/folder with spaces/Grüße/sub/x", "x");
+    }
+    fs::path root() const { return dir_ / "root"; }
+    ListingRequest request(int port, const std::string& path, const std::string& user = "",
+                           const std::string& password = "") const {
+        return {"FTP", "127.0.0.1", port, user, password, path, false};
+    }
+    TempDir dir_;
+};
+
+TEST_F(FtpListingTest, MlsdGivesFoldersAndFilesInTheSortOrderForAnonymousAndAUser) {
+    PyFtpServer server(dir_.path(), root(), true);
+    const Entries expected = {
+        {"alpha", true}, {"folder with spaces", true}, {"Zeta", true}, {"A.txt", false}, {"b.txt", false}};
+    for (auto [user, password] : {std::pair{"", ""}, std::pair{"reader", TEST_PASSWORD}}) {
+        for (const char* path : {"", "/", "//"}) {
+            UiEvent event = list_once(request(server.port(), path, user, password));
+            EXPECT_EQ(entries_of(event), expected) << user << " " << path;
+            if (auto* e = std::get_if<ExplorerEntriesEvent>(&event)) {
+                EXPECT_EQ(e->protocol, "FTP");
+                EXPECT_EQ(e->remote_path, path) << "the path exactly as requested";
+            }
+        }
+    }
+}
+
+TEST_F(FtpListingTest, FolderNamesWithBlanksAndUtf8) {
+    PyFtpServer server(dir_.path(), root(), true);
+    EXPECT_EQ(entries_of(list_once(request(server.port(), "/folder with spaces/Grüße"))),
+              (Entries{{"sub", true}, {"ünï cödé.txt", false}}));
+    EXPECT_EQ(entries_of(list_once(request(server.port(), "folder with spaces/Grüße/sub/"))),
+              (Entries{{"x", false}}));
+}
+
+TEST_F(FtpListingTest, WithoutMlsdEveryNameIsAFile) {
+    PyFtpServer pyftpd(dir_.path() / "py", root(), false);
+    VsftpdServer vsftpd(dir_.path() / "vs", root());
+    const Entries expected = {
+        {"A.txt", false}, {"alpha", false}, {"b.txt", false}, {"folder with spaces", false}, {"Zeta", false}};
+    for (int port : {pyftpd.port(), vsftpd.port()}) {
+        EXPECT_EQ(entries_of(list_once(request(port, "/"))), expected) << port;
+        EXPECT_EQ(entries_of(list_once(request(port, "/folder with spaces/Grüße"))),
+                  (Entries{{"sub", false}, {"ünï cödé.txt", false}}))
+            << port;
+    }
+}
+
+TEST_F(FtpListingTest, EqualKeysKeepTheServersOrder) {
+    for (const char* name : {"readme", "README", "ReadMe", "rEADME"}) {
+        dir_.write(std::string("root/pub/") + name, "r");
+    }
+    PyFtpServer server(dir_.path(), root(), true);
+    Entries raw = ftp_list("127.0.0.1", server.port(), "", "", "/pub");
+    ASSERT_EQ(raw.size(), 4u);
+    EXPECT_EQ(entries_of(list_once(request(server.port(), "/pub"))), raw);
+}
+
+TEST_F(FtpListingTest, FailuresEndInOneErrorWithTheServersOrTheClientsText) {
+    PyFtpServer server(dir_.path(), root(), true);
+    int closed = free_port();
+    struct Case {
+        const char* what;
+        ListingRequest request;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"refused login", request(server.port(), "/", "reader", "wrong password"), "530"},
+        {"unknown user", request(server.port(), "/", "nobody-here", "x"), "530"},
+        {"missing folder", request(server.port(), "/no such folder"), "550"},
+        {"closed port", request(closed, "/"), "Couldn't connect to server"},
+    };
+    for (const auto& c : cases) {
+        std::string error = error_of(list_once(c.request));
+        EXPECT_NE(error.find(c.text), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find("wrong password"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(FtpListingTest, ASilentServerEndsWithATimeOutAfterFifteenSeconds) {
+    SilentServer silent;
+    auto start = std::chrono::steady_clock::now();
+    std::string error = error_of(list_once(request(silent.port(), "/", "reader", "s3cret-pass")));
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(error.find("time-out"), std::string::npos) << error;
+    EXPECT_EQ(error.find("s3cret-pass"), std::string::npos) << error;
+    EXPECT_GE(took, std::chrono::seconds(14));
+    EXPECT_LT(took, std::chrono::seconds(25));
+}
+
+}  // namespace
+}  // namespace velmora::test
