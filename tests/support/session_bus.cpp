@@ -11,11 +11,18 @@ namespace fs = std::filesystem;
 namespace velmora::test {
 namespace {
 
+ProcessResult dbus_send(const std::vector<std::string>& arguments) {
+    ProcessOptions options;
+    options.argv = {"dbus-send", "--session"};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.timeout = std::chrono::seconds(5);
+    return run_process(options);
+}
+
 bool name_has_owner(const std::string& name) {
-    ProcessResult r = run_process(
-        {.argv = {"dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
-                  "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name},
-         .timeout = std::chrono::seconds(5)});
+    ProcessResult r =
+        dbus_send({"--print-reply=literal", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                   "org.freedesktop.DBus.NameHasOwner", "string:" + name});
     return r.exit_code == 0 && r.out.find("true") != std::string::npos;
 }
 
@@ -62,11 +69,9 @@ SessionBus::~SessionBus() {
 }
 
 void SessionBus::lock_default_collection() const {
-    ProcessResult r =
-        run_process({.argv = {"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.secrets",
-                              "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
-                              "array:objpath:/org/freedesktop/secrets/aliases/default"},
-                     .timeout = std::chrono::seconds(5)});
+    ProcessResult r = dbus_send({"--print-reply", "--dest=org.freedesktop.secrets",
+                                 "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                                 "array:objpath:/org/freedesktop/secrets/aliases/default"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
 }
 
