@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/activity_model.h"
-#include "app/event_queue.h"
-#include "app/velmora_secure.h"
+#include "app/events/event_queue.h"
+#include "app/pages/dashboard/activity_model.h"
+#include "app/pages/dashboard/dashboard_page.h"
+#include "app/pages/settings/virus_database.h"
+#include "app/window/velmora_secure.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     {
         velmora::VelmoraSecure window;
         window.setAttribute(Qt::WA_DeleteOnClose, false);
-        window.database_check->stop();  // a slow run must not start freshclam 5 s in
+        window.virus_database().database_check->stop();  // a slow run must not start freshclam 5 s in
         window.show();
         QApplication::processEvents();
         for (int i = 0; i < count; ++i) {
@@ -64,8 +66,9 @@ int main(int argc, char** argv) {
         window.drain();
         QApplication::processEvents();  // the view takes in the new rows and repaints
         ours_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        if (window.activity->rowCount() != count) {
-            std::fprintf(stderr, "expected %d rows, got %d\n", count, window.activity->rowCount());
+        if (window.dashboard().activity->rowCount() != count) {
+            std::fprintf(stderr, "expected %d rows, got %d\n", count,
+                         window.dashboard().activity->rowCount());
             return 1;
         }
     }

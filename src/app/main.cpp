@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/velmora_secure.h"
+#include "app/window/velmora_secure.h"
 #include "platform/system_paths.h"
 #include "storage/legacy_migration.h"
 #include "storage/selftest.h"

@@ -45,8 +45,10 @@ struct FoundEvent {
     std::uint64_t size = 0;
 };
 
-// End of a cleaner inspection.
-struct InspectDoneEvent {};
+// End of a cleaner inspection. `pass` names the pass for the window, which numbers its passes.
+struct InspectDoneEvent {
+    std::uint64_t pass = 0;
+};
 
 struct CleanedEvent {
     std::string category;
@@ -57,8 +59,10 @@ struct CleanerErrorEvent {
     std::string error;
 };
 
+// End of a cleaning pass; `pass` as for an inspection.
 struct CleanDoneEvent {
     int cleaned = 0;
+    std::uint64_t pass = 0;
 };
 
 // All but the first copy of each group of identical files.

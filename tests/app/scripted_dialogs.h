@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "app/ui/dialogs.h"
 
 namespace velmora::test {
 

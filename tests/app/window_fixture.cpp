@@ -41,14 +41,14 @@ bool shown_as_written(QLabel* label) {
     return plain;
 }
 
-std::shared_ptr<MonitorThread> monitor_of(const VelmoraSecure& window, const std::string& layer) {
+std::shared_ptr<MonitorThread> monitor_of(VelmoraSecure& window, const std::string& layer) {
     if (layer == "realtime") {
-        return window.realtime_monitor;
+        return window.protection().realtime_monitor;
     }
     if (layer == "usb") {
-        return window.usb_monitor;
+        return window.protection().usb_monitor;
     }
-    return window.ransom_monitor;
+    return window.protection().ransom_monitor;
 }
 
 ProtectionMonitorOptions watching_nothing() {
@@ -60,7 +60,7 @@ ProtectionMonitorOptions watching_nothing() {
 }
 
 WindowTest::WindowTest() {
-    VelmoraSecure::monitor_options() = watching_nothing();
+    Protection::monitor_options() = watching_nothing();
 #ifndef _WIN32
     tools.add("freshclam", "echo 'ERROR: no database mirror in window tests' >&2\nexit 1");
 #endif
@@ -69,7 +69,7 @@ WindowTest::WindowTest() {
 WindowTest::~WindowTest() {
     close_window();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    VelmoraSecure::monitor_options() = {};
+    Protection::monitor_options() = {};
 }
 
 void WindowTest::close_window() {
@@ -77,13 +77,14 @@ void WindowTest::close_window() {
         return;
     }
     // An inspection or cleaning pass reads the environment and the test's folders: let it end first.
-    qt_wait_until([this] { return !window_ || !window_->cleaner; });
+    qt_wait_until([this] { return !window_ || !window_->cleaner_state().busy(); });
     if (!window_) {
         return;
     }
     // The program ends with its window; here the next test goes on in the same process.
     for (MonitorThread* monitor : std::initializer_list<MonitorThread*>{
-             window_->realtime_monitor.get(), window_->usb_monitor.get(), window_->ransom_monitor.get()}) {
+             window_->protection().realtime_monitor.get(), window_->protection().usb_monitor.get(),
+             window_->protection().ransom_monitor.get()}) {
         if (monitor != nullptr) {
             monitor->stop();
         }
@@ -107,7 +108,7 @@ VelmoraSecure& WindowTest::open_window() {
 
 void WindowTest::scan_and_wait(const std::filesystem::path& target) {
     VelmoraSecure& w = open_window();
-    w.start(target);
+    w.dashboard().start(target);
     ASSERT_TRUE(w.scan_running());
     ASSERT_TRUE(qt_wait_until([&] { return !w.scan_running(); }));
 }

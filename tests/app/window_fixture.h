@@ -9,8 +9,20 @@
 
 class QLabel;
 
-#include "app/protection_monitors.h"
-#include "app/velmora_secure.h"
+#include "app/pages/browser/browser_page.h"
+#include "app/pages/cleaner/cleaner_page.h"
+#include "app/pages/cleaner/cleaner_state.h"
+#include "app/pages/dashboard/dashboard_page.h"
+#include "app/pages/explorer/explorer_page.h"
+#include "app/pages/pdf/pdf_page.h"
+#include "app/pages/protect/protect_page.h"
+#include "app/pages/protect/protection.h"
+#include "app/pages/reports/reports_page.h"
+#include "app/pages/settings/settings_page.h"
+#include "app/pages/settings/virus_database.h"
+#include "app/pages/support/support_page.h"
+#include "app/pages/vpn/vpn_page.h"
+#include "app/window/velmora_secure.h"
 #include "common/path_text.h"
 #include "scripted_dialogs.h"
 #include "support/data_dir_fixture.h"
@@ -43,13 +55,13 @@ std::shared_ptr<T> fake_monitor() {
 }
 
 // The window's monitor of a protection layer ("realtime", "usb", "ransomware"), or null.
-std::shared_ptr<MonitorThread> monitor_of(const VelmoraSecure& window, const std::string& layer);
+std::shared_ptr<MonitorThread> monitor_of(VelmoraSecure& window, const std::string& layer);
 
 // Monitor options that watch nothing: no folder and no drive.
 ProtectionMonitorOptions watching_nothing();
 
 // The window's monitors watch nothing of the machine unless a test sets
-// VelmoraSecure::monitor_options() before it opens the window; closing the window stops them.
+// Protection::monitor_options() before it opens the window; closing the window stops them.
 class WindowTest : public DataDirTest {
   protected:
     WindowTest();

@@ -1,0 +1,192 @@
+#include "app/language/translation_table.h"
+
+#include "app/pages/support/support_settings.h"
+
+namespace velmora {
+
+const std::vector<TranslationPair>& translation_pairs() {
+    // Indonesian text first, English second. Rows with the same text in both languages are texts the
+    // pass knows and leaves as they are. The website and contact rows carry the support settings.
+    static const std::vector<TranslationPair> pairs = [] {
+        std::vector<TranslationPair> rows = {
+            {"Perangkat Anda aman", "Your device is protected"},
+            {"Proteksi dasar aktif dan siap memeriksa ancaman.",
+             "Basic protection is active and ready to scan for threats."},
+            {"Bersihkan riwayat browser, dokumen terbaru, dan sampah. Password, cookie, dan bookmark browser "
+             "tetap aman.",
+             "Clean browser history, recent documents, and trash. Browser passwords, cookies, and bookmarks "
+             "are kept."},
+            {"Kompres, gabungkan, dan edit PDF, lalu tambahkan tanda tangan atau QR code. Semua diproses "
+             "secara lokal.",
+             "Compress, merge, and edit PDFs, then add a signature or QR code. Everything is processed "
+             "locally."},
+            {"Pilih kategori, lalu klik Bersihkan yang dipilih.",
+             "Select categories, then click Clean selected."},
+            {"▶  Scan sekarang", "▶  Scan now"},
+            {"Pilih folder", "Choose folder"},
+            {"ANCAMAN TERDETEKSI", "THREATS DETECTED"},
+            {"FILE DIPERIKSA", "FILES SCANNED"},
+            {"TERAKHIR DIPINDAI", "LAST SCAN"},
+            {"Belum ada", "Not scanned yet"},
+            {"Aktivitas pemindaian", "Scan activity"},
+            {"Hentikan", "Stop"},
+            {"Pemindaian", "Scan"},
+            {"Periksa folder atau perangkat untuk menemukan file mencurigakan.",
+             "Check folders or devices for suspicious files."},
+            {"Pilih jenis pemindaian", "Choose scan type"},
+            {"Scan cepat (Home)", "Quick scan (Home)"},
+            {"Pilih folder untuk dipindai", "Choose folder to scan"},
+            {"Siap melakukan pemindaian", "Ready to scan"},
+            {"Laporan keamanan", "Security report"},
+            {"Jalankan pemindaian untuk memperbarui laporan keamanan.",
+             "Run a scan to update the security report."},
+            {"Pengaturan akan digunakan pada pemindaian berikutnya.",
+             "Settings will be applied to future scans."},
+            {"Kategori pembersihan", "Cleanup categories"},
+            {"Memeriksa ukuran data…", "Checking data size…"},
+            {"Bersihkan yang dipilih", "Clean selected"},
+            {"↻  Periksa ulang", "↻  Check again"},
+            {"Periksa ulang", "Check again"},
+            {"Pilih setidaknya satu kategori terlebih dahulu.", "Select at least one category first."},
+            {"Duplicate files", "Duplicate files"},
+            {"Find duplicates", "Find duplicates"},
+            {"Delete duplicates", "Delete duplicates"},
+            {"Cari file identik berdasarkan SHA-256 sebelum menghapusnya.",
+             "Find identical files by SHA-256 before deleting them."},
+            {"Perlindungan aktif", "Protection active"},
+            {"Preferensi perlindungan", "Protection preferences"},
+            {"Aktifkan heuristik pemindaian", "Enable scan heuristics"},
+            {"Simpan log aktivitas", "Save activity logs"},
+            {"Mulai otomatis saat login", "Start automatically at sign-in"},
+            {"Perlindungan", "Protect"},
+            {"Bantuan", "Support"},
+            {"Ringkasan", "Dashboard"},
+            {"Laporan", "Reports"},
+            {"Pengaturan", "Settings"},
+            {"Selesai membersihkan", "Cleanup complete"},
+            {"No duplicate files found. Run Find duplicates first.",
+             "No duplicate files found. Run Find duplicates first."},
+            {"Browser Aman", "Secure Browser"},
+            {"Jelajah dengan jendela private dan kurangi jejak browsing lokal.",
+             "Browse with a private window and reduce local browsing traces."},
+            {"Proteksi web aktif", "Web protection is active"},
+            {"Blokir iklan, spam, dan domain web mencurigakan sebelum browsing.",
+             "Block common advertising, spam, and suspicious web domains before browsing."},
+            {"Browsing private", "Private browsing"},
+            {"Buka sesi terlindungi", "Open a protected session"},
+            {"Buka private", "Open private"},
+            {"Atur lapisan perlindungan Velmora Secure untuk perangkat Anda.",
+             "Configure Velmora Secure protection layers for your device."},
+            {"Status perlindungan", "Protection status"},
+            {"Pemantauan file real-time", "Real-time file monitoring"},
+            {"Perlindungan USB", "USB protection"},
+            {"Perlindungan ransomware", "Ransomware shield"},
+            {"Pemulihan ransomware", "Ransomware recovery"},
+            {"Pulihkan dari karantina", "Restore from quarantine"},
+            {"Buka folder karantina", "Open quarantine folder"},
+            {"Pindai otomatis file program baru atau yang berubah di Downloads dan Desktop.",
+             "Scan new or changed program files in Downloads and Desktop automatically."},
+            {"Deteksi USB saat dicolokkan dan tawarkan untuk memindainya.",
+             "Detect USB drives when they are plugged in and offer to scan them."},
+            {"Pantau Desktop, Documents, dan Downloads dari aktivitas enkripsi massal.",
+             "Watch Desktop, Documents, and Downloads for mass encryption activity."},
+            {"Perubahan langsung berlaku dan diingat saat aplikasi dibuka kembali.",
+             "Changes take effect immediately and are remembered the next time the app starts."},
+            {"Karantina kosong", "Quarantine is empty"},
+            {"Pindai otomatis file program baru di Downloads dan Desktop.",
+             "Automatically scan new program files in Downloads and Desktop."},
+            {"Tandai file mencurigakan (ekstensi ganda, program terenkripsi) sebagai PERLU DITINJAU.",
+             "Flag suspicious files (double extensions, packed programs) as NEEDS REVIEW."},
+            {"Catat pemindaian, karantina, dan kesalahan ke file log aplikasi.",
+             "Record scans, quarantine actions, and errors in the app log file."},
+            {"Jalankan Velmora Secure otomatis saat Anda login ke komputer.",
+             "Start Velmora Secure automatically when you sign in to your computer."},
+            {"Buka file log", "Open log file"},
+            {"Simpan username dan password", "Save username and password"},
+            {"Pulihkan file yang sebelumnya dikarantina oleh Velmora Secure. File yang terenkripsi tidak "
+             "dapat dibuka tanpa kunci pemulihan atau decryptor yang benar.",
+             "Restore a file previously placed in Velmora Secure quarantine. Encrypted files cannot be "
+             "unlocked without the correct recovery key or decryptor."},
+            {"Velmora Secure", "Velmora Secure"},
+            {"Dikembangkan oleh Velmora", "Developed by Velmora"},
+            {"Hubungi Velmora melalui WhatsApp", "Contact Velmora on WhatsApp"},
+            {"Velmora Secure dikembangkan secara mandiri oleh Velmora dengan semangat menghadirkan "
+             "perlindungan digital yang sederhana, andal, dan mudah digunakan.",
+             "Velmora Secure is independently developed by Velmora with a commitment to deliver digital "
+             "protection that is simple, reliable, and easy to use."},
+            {"Nikmati berbagai fitur dalam satu aplikasi:", "Enjoy a range of features in one application:"},
+            {"1. Pemindaian virus dengan ClamAV, pemantauan file baru di Downloads/Desktop, ransomware "
+             "shield, dan pemindaian perangkat USB",
+             "1. ClamAV virus scanning, monitoring of new files in Downloads/Desktop, ransomware shield, and "
+             "USB device scanning"},
+            {"2. Cleaner untuk menghapus cache browser, file sementara, dan file duplikat",
+             "2. Cleaner to remove browser cache, temporary files, and duplicate files"},
+            {"3. Akses VPN untuk koneksi jaringan kantor yang aman",
+             "3. VPN access for a secure connection to the office network"},
+            {"4. PDF Tools untuk compress, merge, edit, serta tanda tangan gambar atau QR code",
+             "4. PDF Tools to compress, merge, and edit PDFs, plus image or QR code signatures"},
+            {"5. File Explorer untuk membuka folder jaringan melalui SMB, FTP, atau SFTP",
+             "5. File Explorer to open network folders over SMB, FTP, or SFTP"},
+            {"6. Secure Browser untuk browsing private dan memblokir situs mencurigakan",
+             "6. Secure Browser for private browsing and blocking suspicious sites"},
+            {"7. Reports untuk melihat ringkasan hasil pemindaian dan ancaman",
+             "7. Reports to view a summary of scan results and threats"},
+            {"Velmora Secure hadir tanpa iklan. File dokumen Anda diproses secara lokal di perangkat, bukan "
+             "diunggah ke layanan online, sehingga privasi dan keamanan dokumen lebih terjaga.",
+             "Velmora Secure is ad-free. Your documents are processed locally on your device, never uploaded "
+             "to online services, helping keep your privacy and documents secure."},
+            {"Butuh bantuan, memiliki masukan, atau memerlukan dukungan teknis? Kami siap membantu.",
+             "Need help, have feedback, or require technical support? We are here to help."},
+            {"Sambungkan perangkat ke server VPN dengan L2TP/IPsec atau PPTP.",
+             "Connect your device to a VPN server using L2TP/IPsec or PPTP."},
+            {"IP server", "Server IP"},
+            {"Username", "Username"},
+            {"Password", "Password"},
+            {"IPsec PSK", "IPsec PSK"},
+            {"VPN type", "VPN type"},
+            {"Belum tersambung", "Not connected"},
+            {"Sambungkan", "Connect"},
+            {"Putuskan", "Disconnect"},
+            {"Perbarui database virus", "Update virus database"},
+            {"Database virus", "Virus database"},
+            {"Preferensi umum", "General preferences"},
+            {"Bahasa", "Language"},
+            {"PEMBARUAN TERAKHIR", "LAST UPDATED"},
+            {"SIGNATURE TERDETEKSI", "DETECTION SIGNATURES"},
+        };
+        rows.push_back({std::string("Kunjungi website Velmora: ") + SUPPORT_WEBSITE,
+                        std::string("Visit the Velmora website: ") + SUPPORT_WEBSITE});
+        rows.push_back(
+            {std::string("Kontak Kami ") + SUPPORT_PHONE, std::string("Contact Us ") + SUPPORT_PHONE});
+        return rows;
+    }();
+    return pairs;
+}
+
+const std::vector<NavLabel>& navigation_labels() {
+    static const std::vector<NavLabel> labels = {
+        {"Dashboard", "Dashboard", "Ringkasan"},
+        {"Cleaner", "Cleaner", "Cleaner"},
+        {"Protect", "Protect", "Perlindungan"},
+        {"VPN", "VPN", "VPN"},
+        {"PDF Tools", "PDF Tools", "PDF Tools"},
+        {"File Explorer", "File Explorer", "File Explorer"},
+        {"Secure Browser", "Secure Browser", "Browser Aman"},
+        {"Reports", "Reports", "Laporan"},
+        {"Settings", "Settings", "Pengaturan"},
+        {"Support", "Support", "Bantuan"},
+    };
+    return labels;
+}
+
+const std::vector<TranslationPair>& category_names() {
+    static const std::vector<TranslationPair> names = {
+        {"Dokumen terbaru", "Recent documents"},
+        {"Sampah", "Trash"},
+        {"Recycle Bin", "Recycle Bin"},
+        {"File sementara", "Temporary files"},
+    };
+    return names;
+}
+
+}  // namespace velmora

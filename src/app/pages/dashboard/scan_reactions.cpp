@@ -1,0 +1,75 @@
+// Reactions to the scanner's events: a row per file, and the end of the scan.
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/pages/dashboard/activity_model.h"
+#include "app/pages/dashboard/dashboard_page.h"
+#include "app/ui/text_convert.h"
+#include "app/window/velmora_secure.h"
+#include "common/verdict.h"
+#include "scan/scanner.h"
+
+namespace velmora {
+
+void DashboardPage::on_event(const ResultEvent& event) {
+    results.push_back({event.path, event.verdict, event.digest});
+    activity->stage({qpath(event.path), qtext(event.verdict),
+                     qtext(event.digest.substr(0, 16)) + QStringLiteral("…"), true});
+}
+
+void DashboardPage::on_event(const ErrorEvent& event) {
+    activity->stage({qpath(event.path), QString::fromLatin1(ERROR_WORD), qtext(event.error), false});
+}
+
+void DashboardPage::on_event(const ScanDoneEvent& event) {
+    const bool stopped = scanner && scanner->stop.load();
+    if ((event.onedrive_skipped > 0 || event.locked_skipped > 0) && !stopped) {
+        QString text = QStringLiteral(
+                           "Scan complete - %1 files - %2 OneDrive online-only skipped - %3 protected "
+                           "files skipped")
+                           .arg(event.counted)
+                           .arg(event.onedrive_skipped)
+                           .arg(event.locked_skipped);
+        QTimer::singleShot(0, this, [this, text] { window_.set_status(text); });
+    }
+    progress->setRange(0, 1);
+    progress_frame->hide();
+
+    int threats = 0;
+    int reviews = 0;
+    for (const ScanResult& result : results) {
+        threats += result.verdict == THREAT;
+        reviews += result.verdict == REVIEW;
+    }
+    QString summary =
+        QStringLiteral(" • %1 files • %2 threats • %3 review").arg(event.counted).arg(threats).arg(reviews);
+    window_.set_status((stopped ? QStringLiteral("■  Scan stopped") : QStringLiteral("◈  Scan complete")) +
+                       summary);
+    scan_indicator->setText(stopped ? QStringLiteral("■  Stopped") : QStringLiteral("✓  Complete"));
+    _set_scan_button(false);
+    scanner.reset();
+
+    record_scan(scanned_target, event.counted, stopped);
+
+    std::vector<QuarantineItem> items;
+    for (const ScanResult& result : results) {
+        if (result.verdict == THREAT) {
+            items.emplace_back(result.path, result.digest);
+        }
+    }
+    if (!items.empty() && !stopped) {
+        QTimer::singleShot(
+            300, this, [this, items] { window_.offer_quarantine(items, QStringLiteral("Scan results")); });
+    }
+}
+
+void DashboardPage::flush_rows() {
+    if (activity != nullptr) {
+        activity->flush();
+    }
+}
+
+}  // namespace velmora

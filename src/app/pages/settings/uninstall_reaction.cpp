@@ -1,0 +1,23 @@
+// Reaction to the end of the Linux uninstall.
+
+#include "app/pages/settings/settings_page.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/text_convert.h"
+#include "app/window/velmora_secure.h"
+
+namespace velmora {
+
+void SettingsPage::on_event(const UninstallDoneEvent& event) {
+    const QString title = QStringLiteral("Uninstall Velmora Secure");
+    if (event.status == 0) {
+        dialogs().show_info(&window_, title, QStringLiteral("Velmora Secure berhasil dihapus dari sistem."));
+        window_.close();  // destroys the window, which ends the program
+        return;
+    }
+    window_.set_status(QStringLiteral("Uninstall dibatalkan atau gagal"));
+    QString output = qtext(event.output);
+    dialogs().show_error(&window_, title,
+                         QStringLiteral("Uninstall gagal atau dibatalkan.\n\n") + output.right(800));
+}
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#include "app/ui/page_kit.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/window/theme.h"
+
+namespace velmora {
+
+QLabel* role_label(const QString& text, const char* role, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    set_role(label, role);
+    return label;
+}
+
+QPushButton* page_button(const QString& text, const char* name, const char* variant, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    if (variant != nullptr) {
+        set_variant(button, variant);
+    }
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+Card card(QWidget* parent, const char* name, int top, int bottom) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    set_role(frame, "card");
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(24, top, 24, bottom);
+    column->setSpacing(0);
+    return {frame, column};
+}
+
+Card titled_card(QWidget* parent, const char* name, const QString& title, int top, int gap, int bottom) {
+    Card built = card(parent, name, top, bottom);
+    built.column->addWidget(role_label(title, "card_title", built.frame));
+    built.column->addSpacing(gap);
+    return built;
+}
+
+StatBox stat_box(QWidget* parent, const QString& caption, const QString& value, const char* value_role) {
+    auto* frame = new QFrame(parent);
+    set_role(frame, "stat_box");
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->setSpacing(2);
+    column->addWidget(role_label(caption, "stat_caption", frame));
+    QLabel* shown = role_label(value, value_role, frame);
+    column->addWidget(shown);
+    return {frame, shown};
+}
+
+}  // namespace velmora

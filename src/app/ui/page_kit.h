@@ -1,0 +1,40 @@
+#pragma once
+// The pieces every page is built from: labels of a named role, buttons of a named look, and cards
+// (the panel colour with a 1-pixel border) whose contents sit 24 pixels from their sides.
+
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace velmora {
+
+// A label of one of the style sheet's roles ("page_title", "subtitle", "card_title", "note", ...).
+QLabel* role_label(const QString& text, const char* role, QWidget* parent);
+
+// A button with the pointing-hand cursor, of a named look (nullptr: the plain look).
+QPushButton* page_button(const QString& text, const char* name, const char* variant, QWidget* parent);
+
+struct Card {
+    QFrame* frame = nullptr;
+    QVBoxLayout* column = nullptr;  // what the card holds goes in here
+};
+
+// A card named `name`; its column has `top` above and `bottom` below its contents.
+Card card(QWidget* parent, const char* name, int top = 0, int bottom = 0);
+
+// A card whose column starts with its title and `gap` pixels below it.
+Card titled_card(QWidget* parent, const char* name, const QString& title, int top, int gap, int bottom);
+
+struct StatBox {
+    QFrame* frame = nullptr;
+    QLabel* value = nullptr;
+};
+
+// A small box with a caption in capitals over a value of the given role.
+StatBox stat_box(QWidget* parent, const QString& caption, const QString& value, const char* value_role);
+
+}  // namespace velmora
