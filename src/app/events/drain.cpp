@@ -50,6 +50,10 @@ void VelmoraSecure::_route(const UiEvent& event) {
 }
 
 void VelmoraSecure::drain() {
+    if (drain_paused && !closed_ && drain_timer_ != nullptr) {
+        drain_timer_->start(100);
+        return;
+    }
     if (draining_ || closed_) {
         return;  // a dialog of a reaction runs its own loop; the pass in progress goes on afterwards
     }
