@@ -25,6 +25,7 @@ TEST_F(SecretsWindows, RoundTripKeepsNonAsciiText) {
         ASSERT_EQ(stored.rfind("dpapi:", 0), 0u) << stored;
         auto sealed = base64_decode(stored.substr(6));
         ASSERT_TRUE(sealed) << "standard Base64 expected: " << stored;
+        // Each text holds a character outside the Base64 alphabet, so it cannot hide in the stored form.
         EXPECT_EQ(stored.find(text), std::string::npos) << "stored in clear";
         EXPECT_EQ(unprotect_secret(stored), text);
     }
@@ -34,8 +35,8 @@ TEST_F(SecretsWindows, RoundTripKeepsNonAsciiText) {
 
 TEST_F(SecretsWindows, DamagedOrForeignValuesReadAsEmpty) {
     std::string good = protect_secret("secret", "vpn.psk");
-    std::string damaged = good;
-    damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
+    // A block cut short (still valid Base64): DPAPI refuses it.
+    std::string damaged = good.substr(0, good.size() - 8);
     struct Case {
         std::string value;
         bool warns;
