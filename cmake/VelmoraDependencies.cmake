@@ -16,4 +16,7 @@ endif()
 
 if(NOT WIN32)
   find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+  # The Secret Service client for saved passwords (global: the keyring tests use it too).
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET GLOBAL libsecret-1)
 endif()

@@ -63,6 +63,9 @@ WindowTest::WindowTest() {
     Protection::monitor_options() = watching_nothing();
 #ifndef _WIN32
     tools.add("freshclam", "echo 'ERROR: no database mirror in window tests' >&2\nexit 1");
+    // The window asks for the VPN's state 1.5 s after it starts; never the machine's own
+    // NetworkManager: here the profile does not exist (the VPN tests bring a sandboxed one).
+    tools.add("nmcli", "echo 'Error: no such connection profile.' >&2\nexit 10");
 #endif
 }
 

@@ -89,6 +89,8 @@ class WindowTest : public DataDirTest {
     // The cleaner's browser profiles and temporary files are looked up here, never in the user's own.
     ScopedEnv config_home{"XDG_CONFIG_HOME", path_to_text(home() / ".config")};
     ScopedEnv cache_home{"XDG_CACHE_HOME", path_to_text(home() / ".cache")};
+    // Saved passwords never reach the developer's own keyring: no session bus unless a test starts one.
+    ScopedEnv session_bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path_to_text(root_ / "no-session-bus")};
 
     std::shared_ptr<DialogScript> script = std::make_shared<DialogScript>();
     QPointer<VelmoraSecure> window_;

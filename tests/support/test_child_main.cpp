@@ -16,6 +16,12 @@
 //   write-handle <n> writes "leaked" to the handle of that value, which exists here only when the
 //                   child inherited it
 //
+// Copied under the name powershell.exe or rasdial.exe it stands in for that tool: it records its
+// arguments (UTF-8, each followed by a NUL byte) and its standard input in the folder named by
+// VELMORA_STAND_IN_RECORDS, as "<n>-<tool>.args" and "<n>-<tool>.stdin" numbered in order, then prints
+// VELMORA_STAND_IN_<TOOL>_OUT and, to standard error, VELMORA_STAND_IN_<TOOL>_ERR ("\n" in them
+// becomes a line break) and exits with VELMORA_STAND_IN_<TOOL>_EXIT (default 0).
+//
 // Copied under the name freshclam.exe it stands in for ClamAV's updater instead: it prints the
 // folder it runs in and its arguments, follows the "--config-file=" it is given (a database file in
 // its DatabaseDirectory, a line in its UpdateLogFile) and reports two databases with their
@@ -27,6 +33,7 @@
 
 #include <shellapi.h>
 
+#include <cwctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,6 +154,67 @@ int stand_in_freshclam(const std::vector<std::wstring>& args) {
     return 0;
 }
 
+std::wstring environment(const std::wstring& name) {
+    static wchar_t value[32767];
+    DWORD n = GetEnvironmentVariableW(name.c_str(), value, 32767);
+    return n > 0 && n < 32767 ? std::wstring(value, n) : std::wstring();
+}
+
+std::string read_stdin() {
+    std::string bytes;
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        bytes.append(buffer, n);
+    }
+    return bytes;
+}
+
+std::string with_line_breaks(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += "\r\n";
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+int stand_in_tool(const std::wstring& tool, const std::vector<std::wstring>& args) {
+    std::wstring folder = environment(L"VELMORA_STAND_IN_RECORDS");
+    if (!folder.empty()) {
+        int count = 0;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"\\*.args").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                ++count;
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        wchar_t number[16];
+        wsprintfW(number, L"%04d-", count);
+        std::wstring base = folder + L"\\" + number + tool;
+        std::string text;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            text += utf8(args[i]);
+            text += '\0';
+        }
+        write_all(base + L".stdin", read_stdin(), false);
+        write_all(base + L".args", text, false);
+    }
+    std::wstring prefix = L"VELMORA_STAND_IN_";
+    for (wchar_t c : tool) {
+        prefix += static_cast<wchar_t>(towupper(c));
+    }
+    out(with_line_breaks(utf8(environment(prefix + L"_OUT"))));
+    put(GetStdHandle(STD_ERROR_HANDLE), with_line_breaks(utf8(environment(prefix + L"_ERR"))));
+    return _wtoi(environment(prefix + L"_EXIT").c_str());
+}
+
 int spawn_sleeper(const std::wstring& self) {
     std::wstring command = L"\"" + self + L"\" sleep";
     STARTUPINFOW si{};
@@ -179,6 +247,12 @@ int main() {
     self_name = self_name.substr(self_name.find_last_of(L"\\/") + 1);
     if (CompareStringOrdinal(self_name.c_str(), -1, L"freshclam.exe", -1, TRUE) == CSTR_EQUAL) {
         return stand_in_freshclam(args);
+    }
+    for (const wchar_t* tool : {L"powershell", L"rasdial"}) {
+        if (CompareStringOrdinal(self_name.c_str(), -1, (std::wstring(tool) + L".exe").c_str(), -1, TRUE) ==
+            CSTR_EQUAL) {
+            return stand_in_tool(tool, args);
+        }
     }
     if (args.size() < 2) {
         return 2;

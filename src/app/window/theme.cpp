@@ -125,6 +125,20 @@ QCheckBox[role="option"]::indicator:checked, QCheckBox[role="category"]::indicat
 QCheckBox[role="option"]::indicator:unchecked, QCheckBox[role="category"]::indicator:unchecked {
     background: white; border: 1px solid @muted; }
 
+/* The VPN form. */
+QLabel[role="vpn_label"] { font: bold 10pt "Segoe UI"; color: @muted; }
+QLabel[role="vpn_status"] { font: 10pt "Segoe UI"; }
+QLineEdit[role="vpn_entry"] { background: #f8fbff; color: @ink; border: 1px solid @line; padding: 8px 6px;
+                              font: 11pt "Segoe UI"; selection-background-color: @blue;
+                              lineedit-password-character: 8226; }
+QLineEdit[role="vpn_entry"]:focus { border: 1px solid @blue; }
+QLineEdit[role="vpn_entry"]:disabled { color: @muted; }
+QCheckBox[role="vpn_remember"] { background: @panel; color: @muted; font: 9pt "Segoe UI"; border: 0; outline: 0;
+                                 margin-top: 10px; }
+QCheckBox[role="vpn_remember"]:hover, QCheckBox[role="vpn_remember"]:pressed { color: @ink; }
+QCheckBox[role="vpn_remember"]::indicator { background: #f8fbff; border: 1px solid @muted; }
+QCheckBox[role="vpn_remember"]::indicator:checked { image: url(:/ui/check.png); }
+
 /* Page look shared by the pages. */
 QLabel[role="page_title"] { font: bold 24pt "Segoe UI"; color: @ink; background: @bg; }
 QLabel[role="subtitle"] { font: 11pt "Segoe UI"; color: @muted; background: @bg; }

@@ -31,6 +31,7 @@
 #include "storage/install_reset.h"
 #include "storage/json_file.h"
 #include "storage/preferences.h"
+#include "vpn/vpn_session.h"
 
 namespace velmora {
 
@@ -59,7 +60,8 @@ VelmoraSecure::VelmoraSecure(std::unique_ptr<Dialogs> dialogs)
     dashboard_ = std::make_unique<DashboardPage>(*this);
     cleaner_page_ = std::make_unique<CleanerPage>(*this, *cleaner_state_);
     protect_page_ = std::make_unique<ProtectPage>(*this, *protection_);
-    vpn_page_ = std::make_unique<VpnPage>(*this);
+    vpn_session_ = std::make_unique<VpnSession>();
+    vpn_page_ = std::make_unique<VpnPage>(*this, *vpn_session_);
     pdf_page_ = std::make_unique<PdfPage>(*this);
     explorer_page_ = std::make_unique<ExplorerPage>(*this, *explorer_session_);
     browser_page_ = std::make_unique<BrowserPage>(*this);
@@ -84,7 +86,12 @@ VelmoraSecure::VelmoraSecure(std::unique_ptr<Dialogs> dialogs)
     drain_timer_->start(100);
     // The automatic database check: after 5 s, then hourly.
     virus_database_->schedule_checks();
-    // The VPN status probe (after 1.5 s) is scheduled here by the VPN code.
+    // The VPN status probe: a connection left up by an earlier run shows its dot.
+    QTimer::singleShot(1500, this, [this] {
+        if (!closed_) {
+            vpn_page_->refresh_vpn_status();
+        }
+    });
 }
 
 // The pages go before the features whose state they are given.
@@ -212,6 +219,7 @@ void VelmoraSecure::history_cleared() {
 
 void VelmoraSecure::vpn_went_down() {
     explorer_page_->explorer_disconnect();
+    emit vpn_down();
 }
 
 void VelmoraSecure::show_dashboard() {

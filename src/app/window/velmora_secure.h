@@ -43,6 +43,7 @@ class SettingsPage;
 class SupportPage;
 class VirusDatabase;
 class VpnPage;
+class VpnSession;
 
 // A file offered for quarantine, with its digest (empty when unknown).
 using QuarantineItem = std::pair<std::filesystem::path, std::string>;
@@ -115,6 +116,7 @@ class VelmoraSecure : public QMainWindow {
     CleanerState& cleaner_state() { return *cleaner_state_; }
     Protection& protection() { return *protection_; }
     VirusDatabase& virus_database() { return *virus_database_; }
+    VpnSession& vpn_session() { return *vpn_session_; }
 
     // ---- shared by several pages
     // The dashboard's status text.
@@ -164,6 +166,10 @@ class VelmoraSecure : public QMainWindow {
     QVBoxLayout* page_layout = nullptr;  // pages build into this layout of the page area
     QPointer<QWidget> exit_dialog;
 
+  signals:
+    // vpn_went_down() was called: the VPN that the remote explorer is reached through is gone.
+    void vpn_down();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -178,6 +184,7 @@ class VelmoraSecure : public QMainWindow {
     std::unique_ptr<ExplorerSession> explorer_session_;
     std::unique_ptr<Protection> protection_;
     std::unique_ptr<VirusDatabase> virus_database_;
+    std::unique_ptr<VpnSession> vpn_session_;
     std::unique_ptr<DashboardPage> dashboard_;
     std::unique_ptr<CleanerPage> cleaner_page_;
     std::unique_ptr<ProtectPage> protect_page_;

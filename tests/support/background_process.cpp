@@ -1,0 +1,86 @@
+#include "support/background_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "support/wait.h"
+
+namespace velmora::test {
+
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
+                                     const std::filesystem::path& output,
+                                     const std::optional<std::string>& input) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid_ == 0) {
+        dup2(pipe_fds[0], 0);
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        for (int fd = 3; fd < 1024; ++fd) {
+            close(fd);
+        }
+        // Its own process group, so a terminal's signals meant for the test leave it alone.
+        setpgid(0, 0);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(pipe_fds[0]);
+    if (input) {
+        std::size_t done = 0;
+        while (done < input->size()) {
+            ssize_t n = write(pipe_fds[1], input->data() + done, input->size() - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    close(pipe_fds[1]);
+}
+
+BackgroundProcess::~BackgroundProcess() {
+    stop();
+}
+
+bool BackgroundProcess::running() {
+    if (pid_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+void BackgroundProcess::stop() {
+    if (!running()) {
+        return;
+    }
+    kill(pid_, SIGCONT);
+    kill(pid_, SIGTERM);
+    if (!wait_until([this] { return !running(); }, std::chrono::seconds(5))) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+}  // namespace velmora::test
