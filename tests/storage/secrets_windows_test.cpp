@@ -20,7 +20,7 @@ class SecretsWindows : public DataDirTest {
 
 TEST_F(SecretsWindows, RoundTripKeepsNonAsciiText) {
     for (std::string text :
-         {"a", "p\xC3\xA4ss w\xC3\xB6rd \xE2\x82\xAC \xF0\x9F\x94\x91", "quote ' and \\"}) {
+         {"short secret", "p\xC3\xA4ss w\xC3\xB6rd \xE2\x82\xAC \xF0\x9F\x94\x91", "quote ' and \\"}) {
         std::string stored = protect_secret(text, "vpn.password");
         ASSERT_EQ(stored.rfind("dpapi:", 0), 0u) << stored;
         auto sealed = base64_decode(stored.substr(6));
