@@ -10,8 +10,6 @@ std::string to_lower_ascii(std::string_view text);
 std::string trim(std::string_view text);
 bool ends_with_ci(std::string_view text, std::string_view suffix);
 
-// Appends the UTF-8 form of one code point.
-void append_utf8(std::string& out, char32_t c);
 // The characters of well-formed UTF-8, or nothing for bytes that are not.
 std::optional<std::u32string> utf8_code_points(std::string_view bytes);
 

@@ -1,6 +1,7 @@
 #include "explorer/name_key.h"
 
 #include "common/text_util.h"
+#include "common/utf8.h"
 
 namespace velmora {
 namespace {

@@ -74,8 +74,11 @@ AutostartRuleResult apply_autostart_rule(bool installed, const AutostartRegistra
     return AutostartRuleResult::registered;
 }
 
-AutostartRuleResult apply_autostart_at_start(bool self_test_mode) {
-    return apply_autostart_rule(!self_test_mode && runs_as_installed_program());
+AutostartRuleResult apply_autostart_at_start(bool self_test_mode, std::optional<bool> installed) {
+    if (self_test_mode) {
+        return apply_autostart_rule(false);
+    }
+    return apply_autostart_rule(installed ? *installed : runs_as_installed_program());
 }
 
 }  // namespace velmora

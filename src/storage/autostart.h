@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -69,7 +70,8 @@ enum class AutostartRuleResult {
 // for example after the program moved), register it and save `autostart` = true.
 AutostartRuleResult apply_autostart_rule(bool installed, const AutostartRegistration& registration = {});
 
-// The rule as the window applies it with the general preferences.
-AutostartRuleResult apply_autostart_at_start(bool self_test_mode);
+// The rule as the window applies it with the general preferences: never in the self-test, and only
+// for the installed program (`installed`, when given, stands in for runs_as_installed_program()).
+AutostartRuleResult apply_autostart_at_start(bool self_test_mode, std::optional<bool> installed = std::nullopt);
 
 }  // namespace velmora

@@ -5,7 +5,11 @@
 #include "app/events/event_queue.h"
 #include "app/pages/dashboard/activity_model.h"
 #include "scan/scanner.h"
+#include "storage/activity_log.h"
+#include "storage/json_file.h"
 #include "storage/preferences.h"
+#include "storage/storage_paths.h"
+#include "support/temp_dir.h"
 #include "window_fixture.h"
 
 namespace velmora::test {
@@ -29,6 +33,27 @@ TEST_F(StartupTest, DefaultsWithoutPreferences) {
     EXPECT_TRUE(w.dashboard().progress_frame->isHidden());
     // The language is stored once at start-up.
     EXPECT_EQ(json_string(load_preferences(), "language"), "English");
+}
+
+// A preferences file that cannot be read gives the window every default, and the next save
+// writes a valid file in its place.
+TEST_F(StartupTest, AnUnreadablePreferencesFileGivesEveryDefault) {
+    for (const char* broken : {"{{{", "[1, 2]", "{\"language\": \"English\", \"protec", "\"text\"", ""}) {
+        SCOPED_TRACE(broken);
+        write_file(storage_paths().PREFERENCES, broken);
+        Scanner::heuristics = false;
+        VelmoraSecure& w = restart_window();
+        EXPECT_EQ(w.language, QStringLiteral("English"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora Secure | Device protection"));
+        for (const char* layer : PROTECTION_LAYERS) {
+            EXPECT_TRUE(w.protection().switches[layer]) << layer;
+            EXPECT_NE(monitor_of(w, layer), nullptr) << layer;
+        }
+        EXPECT_EQ(w.status, QStringLiteral("◈  Protection active • Real-time • USB • Ransomware"));
+        EXPECT_TRUE(Scanner::heuristics);
+        EXPECT_EQ(json_string(load_preferences(), "language"), "English");
+        EXPECT_TRUE(Json::accept(read_file(storage_paths().PREFERENCES)));
+    }
 }
 
 TEST_F(StartupTest, ProtectionSwitchesComeFromTheStoredObject) {

@@ -105,9 +105,12 @@ void CleanerPage::on_event(const DuplicatesDoneEvent& event) {
     if (!duplicates_status) {
         return;
     }
+    // A search that failed tells what failed; the list holds what it found before.
     duplicates_status->setText(
-        QStringLiteral("Found %1 duplicate file(s). The first copy in each group is kept.")
-            .arg(state.duplicate_files.size()));
+        !event.error.empty()
+            ? qtext(event.error)
+            : QStringLiteral("Found %1 duplicate file(s). The first copy in each group is kept.")
+                  .arg(state.duplicate_files.size()));
     if (duplicate_list) {
         duplicate_list->clear();
         for (const auto& path : state.duplicate_files) {

@@ -16,9 +16,11 @@ void SettingsPage::apply_general_preferences() {
     apply_activity_log(json_bool(preferences, "activity_log", true));
     // Only the installed program registers itself, never a development build or the self-test: the
     // first run turns autostart on, later runs refresh a registration that is on.
-    const bool installed =
-        VelmoraSecure::installed_program ? VelmoraSecure::installed_program() : runs_as_installed_program();
-    apply_autostart_rule(installed && !VelmoraSecure::self_test_mode);
+    std::optional<bool> installed;
+    if (VelmoraSecure::installed_program) {
+        installed = VelmoraSecure::installed_program();
+    }
+    apply_autostart_at_start(VelmoraSecure::self_test_mode, installed);
     window_.change_language();
 }
 

@@ -226,7 +226,7 @@ TEST_F(CleanerPageTest, AnOverlappingInspectionGivesEachCategoryOneBox) {
     ASSERT_GT(listed, 0u);
     w.cleaner_page().clean_items.at("Sampah")->setChecked(false);
     // The late measure of an inspection that ran beside the one that built this list.
-    w.events->put(FoundEvent{"Sampah", {trash()}, 2048});
+    w.events->put(FoundEvent{"Sampah", std::vector<fs::path>{trash()}, 2048});
     drain_posted();
     EXPECT_EQ(boxes().size(), listed);
     EXPECT_EQ(w.findChildren<QCheckBox*>(QStringLiteral("clean_item")).size(), listed);
@@ -243,7 +243,7 @@ TEST_F(CleanerPageTest, EventsAfterLeavingThePageChangeNoWidget) {
     EXPECT_FALSE(w.cleaner_page().clean_list);
     EXPECT_FALSE(w.cleaner_page().clean_status);
 
-    w.events->put(FoundEvent{"Injected", {home() / "x"}, 10});
+    w.events->put(FoundEvent{"Injected", std::vector<fs::path>{home() / "x"}, 10});
     w.events->put(InspectDoneEvent{});
     w.events->put(DuplicatesDoneEvent{{home() / "copy.bin"}});
     drain_posted();
@@ -608,6 +608,16 @@ TEST_F(CleanerPageTest, EachPassHasItsOwnRecord) {
     EXPECT_FALSE(w.cleaner_state().cleaning);
     wait_for_inspection();
     EXPECT_EQ(boxes().size(), 6u);
+}
+
+// A search that failed says so in the card instead of counting what it found.
+TEST_F(CleanerPageTest, AFailedDuplicateSearchSaysWhatFailed) {
+    VelmoraSecure& w = open_cleaner();
+    w.events->put(DuplicatesDoneEvent{{home() / "copy.bin"}, "Not enough memory to compare 2 files."});
+    drain_posted();
+    EXPECT_EQ(duplicates_status(), QStringLiteral("Not enough memory to compare 2 files."));
+    EXPECT_EQ(list_lines(), QStringList{QStringLiteral("  ") + qpath(home() / "copy.bin")});
+    EXPECT_EQ(w.cleaner_state().duplicate_files, std::vector<fs::path>{home() / "copy.bin"});
 }
 
 }  // namespace
