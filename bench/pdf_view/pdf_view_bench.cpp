@@ -23,7 +23,7 @@ int main() {
     fs::path root = fs::temp_directory_path() / ("velmora-bench-pdf-view-" + std::to_string(::getpid()));
     fs::create_directories(root);
     fs::path source = root / "a4.pdf";
-    std::vector<test::PdfPage> pages{test::image_page(600)};
+    std::vector<test::PdfPageContent> pages{test::image_page(600)};
     for (int i = 0; i < 9; ++i) {
         pages.push_back(test::text_page("Page text " + std::to_string(i + 2)));
     }

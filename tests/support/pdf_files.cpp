@@ -23,19 +23,19 @@ std::string text_content(const std::string& text) {
 
 }  // namespace
 
-PdfPage text_page(const std::string& text) {
+PdfPageContent text_page(const std::string& text) {
     return {text_content(text), "", FONT_RESOURCES};
 }
 
-PdfPage undecodable_page(const std::string& text) {
+PdfPageContent undecodable_page(const std::string& text) {
     return {text_content(text), "/Filter /VelmoraUnknownDecode", FONT_RESOURCES};
 }
 
-PdfPage image_page(int pixels) {
+PdfPageContent image_page(int pixels) {
     return {"q 288 0 0 288 153 400 cm /Im1 Do Q\n", "", "", pixels};
 }
 
-void write_pdf(const std::filesystem::path& path, const std::vector<PdfPage>& pages) {
+void write_pdf(const std::filesystem::path& path, const std::vector<PdfPageContent>& pages) {
     std::string out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
     std::vector<std::size_t> offsets;
     auto object = [&](const std::string& body) {
@@ -97,7 +97,7 @@ void write_pdf(const std::filesystem::path& path, const std::vector<PdfPage>& pa
 }
 
 void write_text_pdf(const std::filesystem::path& path, const std::vector<std::string>& page_texts) {
-    std::vector<PdfPage> pages;
+    std::vector<PdfPageContent> pages;
     for (const auto& text : page_texts) {
         pages.push_back(text_page(text));
     }

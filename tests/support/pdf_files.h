@@ -8,7 +8,7 @@
 
 namespace velmora::test {
 
-struct PdfPage {
+struct PdfPageContent {
     std::string content;         // the content stream's bytes as stored
     std::string stream_entries;  // extra entries of the stream's dictionary, e.g. "/Filter /Foo"
     std::string resources;       // the page's /Resources dictionary
@@ -16,14 +16,14 @@ struct PdfPage {
 };
 
 // A page that shows one line of Helvetica text (ASCII) near its top.
-PdfPage text_page(const std::string& text);
+PdfPageContent text_page(const std::string& text);
 // A page with an uncompressed RGB image of pixels x pixels drawn 4 inches wide (a photo-like
 // pattern at high resolution, which Ghostscript's ebook setting shrinks).
-PdfPage image_page(int pixels);
+PdfPageContent image_page(int pixels);
 // A text page whose content stream claims a filter that no reader knows.
-PdfPage undecodable_page(const std::string& text);
+PdfPageContent undecodable_page(const std::string& text);
 
-void write_pdf(const std::filesystem::path& path, const std::vector<PdfPage>& pages);
+void write_pdf(const std::filesystem::path& path, const std::vector<PdfPageContent>& pages);
 // One text page per entry.
 void write_text_pdf(const std::filesystem::path& path, const std::vector<std::string>& page_texts);
 
