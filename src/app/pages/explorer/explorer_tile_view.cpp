@@ -16,6 +16,10 @@ int ExplorerTileDelegate::tile_height(const QFont& font) {
 }
 
 QSize ExplorerTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    // A tile fills its cell of the view's grid.
+    if (auto* view = qobject_cast<const QListView*>(parent()); view && view->gridSize().isValid()) {
+        return view->gridSize();
+    }
     return {option.rect.width(), tile_height(option.font)};
 }
 
