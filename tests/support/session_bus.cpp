@@ -46,7 +46,9 @@ SessionBus::SessionBus(const fs::path& folder, Keyring keyring) {
         std::vector<std::string>{"dbus-daemon", "--config-file=" + (folder / "bus.conf").string(),
                                  "--nofork"},
         folder / "bus.log");
-    if (!wait_until([&] { return fs::exists(socket) && name_has_owner("org.freedesktop.DBus"); })) {
+    // Generous limits: on a machine busy with builds a start can take many seconds.
+    if (!wait_until([&] { return fs::exists(socket) && name_has_owner("org.freedesktop.DBus"); },
+                    std::chrono::seconds(60))) {
         ADD_FAILURE() << "the session bus did not start: " << read_file(folder / "bus.log");
         return;
     }
@@ -57,7 +59,7 @@ SessionBus::SessionBus(const fs::path& folder, Keyring keyring) {
             std::vector<std::string>{"gnome-keyring-daemon", "--foreground", "--unlock",
                                      "--components=secrets"},
             folder / "keyring.log", std::string("test-login-password"));
-        if (!wait_until([] { return name_has_owner("org.freedesktop.secrets"); })) {
+        if (!wait_until([] { return name_has_owner("org.freedesktop.secrets"); }, std::chrono::seconds(60))) {
             ADD_FAILURE() << "gnome-keyring did not start: " << read_file(folder / "keyring.log");
         }
     }
