@@ -22,6 +22,7 @@ class QLabel;
 #include "app/pages/settings/virus_database.h"
 #include "app/pages/support/support_page.h"
 #include "app/pages/vpn/vpn_page.h"
+#include "vpn/vpn_session.h"
 #include "app/window/velmora_secure.h"
 #include "common/path_text.h"
 #include "scripted_dialogs.h"

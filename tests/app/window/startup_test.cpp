@@ -25,7 +25,7 @@ TEST_F(StartupTest, DefaultsWithoutPreferences) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora Secure | Device protection"));
     EXPECT_EQ(w.language, QStringLiteral("English"));
     EXPECT_EQ(w.active_nav, QStringLiteral("Dashboard"));
-    EXPECT_EQ(w.vpn_page().vpn_connection_name, QStringLiteral("velmora VPN"));
+    EXPECT_EQ(w.vpn_session().connection_name(), "velmora VPN");
     EXPECT_EQ(w.dashboard().scan_target, home());
     EXPECT_EQ(w.status, QStringLiteral("◈  Protection active • Real-time • USB • Ransomware"));
     EXPECT_EQ(w.nav_protection_label->text(), QStringLiteral("●  PROTECTION ACTIVE"));

@@ -1,16 +1,20 @@
 #include "app/pages/explorer/explorer_login_store.h"
 
-#include <memory>
+#include "storage/secrets.h"
 
 namespace velmora {
 
 ExplorerLoginStore program_login_store() {
-    auto fields = std::make_shared<std::map<std::string, std::string>>();
-    return {[fields](const std::vector<std::pair<std::string, std::string>>& values) {
-                fields->clear();
-                fields->insert(values.begin(), values.end());
+    return {[](const std::vector<std::pair<std::string, std::string>>& values) {
+                remember_credentials("explorer", values);
             },
-            [fields] { return *fields; }};
+            [] {
+                std::map<std::string, std::string> fields;
+                for (const auto& [key, value] : saved_credentials("explorer")) {
+                    fields[key] = value;
+                }
+                return fields;
+            }};
 }
 
 }  // namespace velmora

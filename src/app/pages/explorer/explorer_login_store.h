@@ -18,8 +18,7 @@ struct ExplorerLoginStore {
     std::function<std::map<std::string, std::string>()> saved;
 };
 
-// The program's store. Until the protected-secrets functions are part of the program it keeps the
-// login for the running session only.
+// The program's store: the saved credentials of the section "explorer".
 ExplorerLoginStore program_login_store();
 
 }  // namespace velmora
