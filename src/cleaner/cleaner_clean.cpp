@@ -150,7 +150,7 @@ void Cleaner::clean(const std::set<std::string>& selected) {
             report(CleanedEvent{category.name});
         }
     }
-    report(CleanDoneEvent{cleaned});
+    report(CleanDoneEvent{cleaned, 0});
 }
 
 }  // namespace velmora

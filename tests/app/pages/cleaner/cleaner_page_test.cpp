@@ -245,7 +245,7 @@ TEST_F(CleanerPageTest, EventsAfterLeavingThePageChangeNoWidget) {
 
     w.events->put(FoundEvent{"Injected", std::vector<fs::path>{home() / "x"}, 10});
     w.events->put(InspectDoneEvent{});
-    w.events->put(DuplicatesDoneEvent{{home() / "copy.bin"}});
+    w.events->put(DuplicatesDoneEvent{{home() / "copy.bin"}, {}});
     drain_posted();
     EXPECT_EQ(w.cleaner_page().clean_items.count("Injected"), 0u);
     EXPECT_TRUE(w.findChildren<QCheckBox*>(QStringLiteral("clean_item")).empty());
@@ -557,8 +557,8 @@ TEST_F(CleanerPageTest, DuplicatesAreListedAndMovedToThePrivateTrashOnlyAfterDel
 
 TEST_F(CleanerPageTest, TheLastSearchToEndIsTheOneShown) {
     VelmoraSecure& w = open_cleaner();
-    w.events->put(DuplicatesDoneEvent{{home() / "first.bin"}});
-    w.events->put(DuplicatesDoneEvent{{home() / "second.bin", home() / "third.bin"}});
+    w.events->put(DuplicatesDoneEvent{{home() / "first.bin"}, {}});
+    w.events->put(DuplicatesDoneEvent{{home() / "second.bin", home() / "third.bin"}, {}});
     drain_posted();
     EXPECT_EQ(w.cleaner_state().duplicate_files,
               (std::vector<fs::path>{home() / "second.bin", home() / "third.bin"}));
