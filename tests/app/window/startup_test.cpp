@@ -40,6 +40,7 @@ TEST_F(StartupTest, DefaultsWithoutPreferences) {
 TEST_F(StartupTest, AnUnreadablePreferencesFileGivesEveryDefault) {
     for (const char* broken : {"{{{", "[1, 2]", "{\"language\": \"English\", \"protec", "\"text\"", ""}) {
         SCOPED_TRACE(broken);
+        std::filesystem::create_directories(storage_paths().PREFERENCES.parent_path());
         write_file(storage_paths().PREFERENCES, broken);
         Scanner::heuristics = false;
         VelmoraSecure& w = restart_window();
