@@ -75,7 +75,8 @@ TEST_F(ContentAreaTest, ClearPageDestroysThePreviousPage) {
     QPointer<QLabel> label = new QLabel(QStringLiteral("old"), w.page);
     w.page_layout->addWidget(label);
     w.page_layout->addLayout(new QVBoxLayout());
-    w.show_vpn();
+    // The next page begins with an empty page area (the pages themselves then build into it).
+    w._begin_page();
     EXPECT_FALSE(label);
     EXPECT_EQ(w.page_layout->count(), 0);
     EXPECT_TRUE(w.page_shown());
