@@ -16,9 +16,9 @@
 
 #include "app/events/event_queue.h"
 #include "app/pages/dashboard/activity_model.h"
-#include "app/window/theme.h"
 #include "app/pages/dashboard/dashboard_page.h"
 #include "app/pages/settings/virus_database.h"
+#include "app/window/theme.h"
 #include "app/window/velmora_secure.h"
 
 namespace {

@@ -72,6 +72,7 @@ AutostartRuleResult apply_autostart_rule(bool installed, const AutostartRegistra
 
 // The rule as the window applies it with the general preferences: never in the self-test, and only
 // for the installed program (`installed`, when given, stands in for runs_as_installed_program()).
-AutostartRuleResult apply_autostart_at_start(bool self_test_mode, std::optional<bool> installed = std::nullopt);
+AutostartRuleResult apply_autostart_at_start(bool self_test_mode,
+                                             std::optional<bool> installed = std::nullopt);
 
 }  // namespace velmora

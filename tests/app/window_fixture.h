@@ -22,12 +22,12 @@ class QLabel;
 #include "app/pages/settings/virus_database.h"
 #include "app/pages/support/support_page.h"
 #include "app/pages/vpn/vpn_page.h"
-#include "vpn/vpn_session.h"
 #include "app/window/velmora_secure.h"
 #include "common/path_text.h"
 #include "scripted_dialogs.h"
 #include "support/data_dir_fixture.h"
 #include "support/env_guard.h"
+#include "vpn/vpn_session.h"
 #ifndef _WIN32
 #include "support/stand_in.h"
 #endif

@@ -60,10 +60,12 @@ TEST(WindowsSmb, AConnectionOnlyWithALoginToIpcForSharesOrToTheFolder) {
     };
     const Case cases[] = {
         {smb("server", ""), std::nullopt},
-        {smb("\\\\server/", "", "alice", "pw"), RecordingNetworking::Connection{L"\\\\server\\IPC$", L"pw", L"alice", 0}},
+        {smb("\\\\server/", "", "alice", "pw"),
+         RecordingNetworking::Connection{L"\\\\server\\IPC$", L"pw", L"alice", 0}},
         {smb("server", "/docs/reports/", "CORP\\alice", "", true),
          RecordingNetworking::Connection{L"\\\\server\\docs\\reports", std::nullopt, L"CORP\\alice", 1}},
-        {smb("server", "docs", "", "pw"), RecordingNetworking::Connection{L"\\\\server\\docs", L"pw", std::nullopt, 0}},
+        {smb("server", "docs", "", "pw"),
+         RecordingNetworking::Connection{L"\\\\server\\docs", L"pw", std::nullopt, 0}},
     };
     for (const auto& c : cases) {
         RecordingNetworking net;
@@ -91,7 +93,8 @@ TEST(WindowsSmb, ConnectionResultsZeroAndCredentialConflictServe) {
                 windows_smb_list(net, smb("server", "docs", "alice", "pw"));
                 ADD_FAILURE() << result;
             } catch (const std::exception& e) {
-                EXPECT_EQ(std::string(e.what()), "Windows SMB connection failed (" + std::to_string(result) + ")");
+                EXPECT_EQ(std::string(e.what()),
+                          "Windows SMB connection failed (" + std::to_string(result) + ")");
             }
             EXPECT_TRUE(net.listed.empty());
         }
@@ -133,7 +136,8 @@ TEST(WindowsSmbSystemCalls, TheResourceAndShareRecordsAsTheFunctionsDefineThem) 
     EXPECT_EQ(r.lpProvider, nullptr);
 
     wchar_t docs[] = L"docs", dollar[] = L"C$", remark[] = L"not used";
-    SHARE_INFO_1 records[] = {{docs, STYPE_DISKTREE, remark}, {nullptr, 0, nullptr}, {dollar, STYPE_SPECIAL, nullptr}};
+    SHARE_INFO_1 records[] = {
+        {docs, STYPE_DISKTREE, remark}, {nullptr, 0, nullptr}, {dollar, STYPE_SPECIAL, nullptr}};
     EXPECT_EQ(share_names(records, 3), (std::vector<std::wstring>{L"docs", L"", L"C$"}));
     EXPECT_EQ(share_names(records, 1), (std::vector<std::wstring>{L"docs"}));
 }
@@ -143,7 +147,10 @@ TEST(WindowsSmbSystemCalls, AFolderIsListedThroughTheFileSystem) {
     dir.write(u8"share/Gr\u00fc\u00dfe.txt", "x");
     fs::create_directories(dir.path() / L"share" / L"sub folder");
     auto entries = sort_remote_entries(system_networking().list_folder((dir.path() / L"share").wstring()));
-    EXPECT_EQ(entries, (Entries{{"sub folder", true}, {"Gr\xc3\xbc\xc3\x9f" "e.txt", false}}));
+    EXPECT_EQ(entries, (Entries{{"sub folder", true},
+                                {"Gr\xc3\xbc\xc3\x9f"
+                                 "e.txt",
+                                 false}}));
     EXPECT_THROW(system_networking().list_folder((dir.path() / L"missing").wstring()), std::runtime_error);
 }
 
