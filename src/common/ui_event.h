@@ -103,6 +103,9 @@ struct ExplorerErrorEvent {
 
 struct VpnStatusStateEvent {
     bool connected = false;
+    // The VPN session's change count when the probe was asked; an answer that a connect or
+    // disconnect overtook is stale.
+    std::uint64_t asked_at = 0;
 };
 
 struct MonitorStartedEvent {

@@ -64,6 +64,7 @@ VpnOutcome VpnSession::finish_connect(const VpnAttempt& attempt) {
         outcome.notice = attempt.notice;
         return outcome;
     }
+    ++state_changes_;
     if (attempt.result.exit_code == 0) {
         vpn_remember_changed();
         was_connected_ = true;
@@ -92,6 +93,7 @@ VpnOutcome VpnSession::finish_disconnect(const ProcessResult& result) {
         return outcome;
     }
     if (result.exit_code == 0) {
+        ++state_changes_;
         was_connected_ = false;
         outcome.status = NOT_CONNECTED;
         outcome.controls = false;
@@ -109,7 +111,11 @@ VpnOutcome VpnSession::disconnect_vpn(bool button_enabled) {
     return finish_disconnect(run_vpn_disconnect(connection_name_));
 }
 
-VpnOutcome VpnSession::apply_vpn_status(bool connected, bool page_shown) {
+VpnOutcome VpnSession::apply_vpn_status(bool connected, bool page_shown,
+                                        std::optional<std::uint64_t> asked_at) {
+    if (asked_at && *asked_at != state_changes_) {
+        return {};
+    }
     bool dropped = was_connected_ && !connected;
     was_connected_ = connected;
     VpnOutcome outcome;

@@ -4,6 +4,7 @@
 // returns. Everything here runs on the window's thread except the two blocking steps that the
 // window hands to a worker: run_vpn_attempt (from begin_connect's request) and run_vpn_disconnect.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -55,8 +56,10 @@ class VpnSession {
     VpnOutcome finish_disconnect(const ProcessResult& result);
     VpnOutcome disconnect_vpn(bool button_enabled);
 
-    // The probe's answer, as the event drain delivers it.
-    VpnOutcome apply_vpn_status(bool connected, bool page_shown);
+    // The probe's answer, as the event drain delivers it. A probe asked before the last connect or
+    // disconnect (`asked_at` older than state_changes()) changes nothing: its answer is out of date.
+    VpnOutcome apply_vpn_status(bool connected, bool page_shown, std::optional<std::uint64_t> asked_at = {});
+    std::uint64_t state_changes() const { return state_changes_; }
 
     // Stores the login (remember box ticked) or forgets it (cleared), at once.
     void vpn_remember_changed() const;
@@ -66,6 +69,7 @@ class VpnSession {
     VpnForm form_;
     bool remembered_loaded_ = false;
     bool was_connected_ = false;
+    std::uint64_t state_changes_ = 0;
 };
 
 }  // namespace velmora

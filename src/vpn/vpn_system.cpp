@@ -2,8 +2,8 @@
 
 namespace velmora {
 
-void post_vpn_status(const std::string& name, const Report& report) {
-    report(VpnStatusStateEvent{vpn_is_connected(name)});
+void post_vpn_status(const std::string& name, std::uint64_t asked_at, const Report& report) {
+    report(VpnStatusStateEvent{vpn_is_connected(name), asked_at});
 }
 
 ProcessResult run_vpn_tool(std::vector<std::string> argv, std::chrono::seconds limit,

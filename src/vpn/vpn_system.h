@@ -4,6 +4,7 @@
 // the window runs them off its own thread.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ VpnAttempt run_vpn_attempt(const VpnRequest& request);
 bool vpn_is_connected(const std::string& name);
 
 // The probe's worker: posts (vpn_status_state, vpn_is_connected(name)).
-void post_vpn_status(const std::string& name, const Report& report);
+void post_vpn_status(const std::string& name, std::uint64_t asked_at, const Report& report);
 
 // Takes the profile down (rasdial NAME /disconnect, nmcli connection down NAME).
 ProcessResult run_vpn_disconnect(const std::string& name);

@@ -11,6 +11,8 @@
 #   network_manager_sandbox.sh exec DIR CMD  runs CMD inside
 #   network_manager_sandbox.sh stop DIR      ends everything (TERM to the first process)
 set -u
+# The system's own tools only: a test may have put stand-ins (an nmcli that always fails) first.
+export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 ME=$(readlink -f "$0")
 HERE=$(dirname "$ME")
 

@@ -198,9 +198,10 @@ TEST_F(VpnOnNetworkManager, ProbeAnswersForEveryState) {
     ASSERT_EQ(sandbox_->nmcli({"connection", "up", NAME}).exit_code, 0);
 
     std::vector<UiEvent> posted;
-    post_vpn_status(NAME, [&](UiEvent e) { posted.push_back(std::move(e)); });
+    post_vpn_status(NAME, 7, [&](UiEvent e) { posted.push_back(std::move(e)); });
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_TRUE(std::get<VpnStatusStateEvent>(posted[0]).connected);
+    EXPECT_EQ(std::get<VpnStatusStateEvent>(posted[0]).asked_at, 7u);
     // The probe only asks.
     for (const auto& run : sandbox_->recorded_runs()) {
         if (run.size() > 3 && run[0] == "-t") {

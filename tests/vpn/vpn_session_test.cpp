@@ -201,5 +201,25 @@ TEST_F(VpnSessionTest, ProbeAnswersAndTheExplorer) {
     }
 }
 
+TEST_F(VpnSessionTest, AProbeOvertakenByAConnectOrDisconnectChangesNothing) {
+    // Asked while down; the user connects before the answer arrives.
+    std::uint64_t asked = session_.state_changes();
+    session_.finish_connect(VpnAttempt{true, finished(0, "activated"), std::nullopt, std::nullopt});
+    EXPECT_EQ(session_.apply_vpn_status(false, true, asked), VpnOutcome{});
+    EXPECT_TRUE(session_.was_connected());
+
+    // Asked while up; the user disconnects before the answer arrives.
+    asked = session_.state_changes();
+    session_.finish_disconnect(finished(0, "deactivated"));
+    EXPECT_EQ(session_.apply_vpn_status(true, true, asked), VpnOutcome{});
+    EXPECT_FALSE(session_.was_connected());
+
+    // A failed disconnect changes no state: a probe asked before it still counts.
+    session_.set_connected(true);
+    asked = session_.state_changes();
+    session_.finish_disconnect(finished(10, "", "Error"));
+    EXPECT_TRUE(session_.apply_vpn_status(false, true, asked).disconnect_explorer);
+}
+
 }  // namespace
 }  // namespace velmora::test

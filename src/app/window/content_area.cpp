@@ -111,6 +111,14 @@ QVBoxLayout* VelmoraSecure::_begin_page() {
     return page_layout;
 }
 
+void VelmoraSecure::_reveal_page() {
+    for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            child->show();
+        }
+    }
+}
+
 void VelmoraSecure::_schedule_translation() {
     // Reads the language when it runs, not now.
     QTimer::singleShot(0, this, [this] { translate_visible_widgets(english()); });

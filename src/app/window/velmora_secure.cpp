@@ -25,8 +25,8 @@
 #include "app/pages/support/support_page.h"
 #include "app/pages/vpn/vpn_page.h"
 #include "app/ui/icon_loader.h"
-#include "explorer/explorer_session.h"
 #include "app/window/theme.h"
+#include "explorer/explorer_session.h"
 #include "platform/system_paths.h"
 #include "storage/install_reset.h"
 #include "storage/json_file.h"
@@ -227,30 +227,39 @@ void VelmoraSecure::show_dashboard() {
 }
 void VelmoraSecure::show_cleaner() {
     cleaner_page_->show();
+    _reveal_page();
 }
 void VelmoraSecure::show_protect() {
     protect_page_->show();
+    _reveal_page();
 }
 void VelmoraSecure::show_vpn() {
     vpn_page_->show();
+    _reveal_page();
 }
 void VelmoraSecure::show_pdf() {
     pdf_page_->show();
+    _reveal_page();
 }
 void VelmoraSecure::show_file_explorer() {
     explorer_page_->show();
+    _reveal_page();
 }
 void VelmoraSecure::show_secure_browser() {
     browser_page_->show();
+    _reveal_page();
 }
 void VelmoraSecure::show_report() {
     reports_page_->show();
+    _reveal_page();
 }
 void VelmoraSecure::show_settings() {
     settings_page_->show();
+    _reveal_page();
 }
 void VelmoraSecure::show_support() {
     support_page_->show();
+    _reveal_page();
 }
 
 void VelmoraSecure::closeEvent(QCloseEvent* event) {

@@ -86,6 +86,9 @@ class VelmoraSecure : public QMainWindow {
     // into the returned layout.
     QVBoxLayout* _begin_page();
     void _schedule_translation();
+    // Step 3: the built page is shown at once. A widget laid out into the visible page area
+    // would otherwise only appear when the event loop next runs.
+    void _reveal_page();
     bool page_shown() const;
 
     // ---- pages, in rail order

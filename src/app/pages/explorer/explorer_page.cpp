@@ -315,6 +315,8 @@ void ExplorerPage::explorer_render_entries() {
     model->set_entries(session.entries);
     view->setModel(model);
     explorer_content->layout()->addWidget(view);
+    // Shown now, not when the event loop next runs, so the listing is usable as soon as it is drawn.
+    view->show();
 }
 
 void ExplorerPage::explorer_toggle_connection() {

@@ -291,7 +291,7 @@ void ReportsPage::quarantine_from_report() {
         return;
     }
     window_.offer_quarantine(chosen, REPORT_TITLE);
-    show();
+    window_.show_report();
 }
 
 void ReportsPage::export_report() {
@@ -331,7 +331,7 @@ void ReportsPage::clear_report_history() {
     }
     save_report_history(ReportHistory{});
     window_.history_cleared();
-    show();
+    window_.show_report();
 }
 
 }  // namespace velmora

@@ -208,7 +208,7 @@ void VpnPage::show() {
 }
 
 void VpnPage::on_event(const VpnStatusStateEvent& event) {
-    apply(session.apply_vpn_status(event.connected, vpn_status != nullptr));
+    apply(session.apply_vpn_status(event.connected, vpn_status != nullptr, event.asked_at));
 }
 
 void VpnPage::set_vpn_connection_controls(bool connected) {
@@ -343,7 +343,8 @@ void VpnPage::disconnect_vpn() {
 void VpnPage::refresh_vpn_status() {
     std::string name = session.connection_name();
     Report report = queue_report(window_.events);
-    start_worker([name, report] { post_vpn_status(name, report); });
+    std::uint64_t asked_at = session.state_changes();
+    start_worker([name, asked_at, report] { post_vpn_status(name, asked_at, report); });
 }
 
 void VpnPage::vpn_remember_changed() {

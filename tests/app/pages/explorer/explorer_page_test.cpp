@@ -52,6 +52,11 @@ class ExplorerPageTest : public WindowTest {
         field->clear();
         QTest::keyClicks(field, text);
     }
+    // A real double click: QTest's double click alone is only the second press.
+    static void double_click(QListView* view, QPoint at) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
     // Waits for the running listing to be answered through the drain.
     bool listed() {
         return qt_wait_until([&] { return !session().loading; });
@@ -139,12 +144,11 @@ TEST_F(ExplorerPageTest, FtpNavigationBothViewsAndFilesThatDoNothing) {
     // A double click on a file does nothing.
     QListView* list = page().explorer_list;
     QRect file_row = list->visualRect(list->model()->index(1, 0));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, file_row.center());
+    double_click(list, file_row.center());
     EXPECT_FALSE(session().loading);
     EXPECT_EQ(session().path, "/");
 
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                       list->visualRect(list->model()->index(0, 0)).center());
+    double_click(list, list->visualRect(list->model()->index(0, 0)).center());
     ASSERT_TRUE(listed());
     EXPECT_EQ(session().path, "/pub");
     EXPECT_EQ(status(), "FTP • /pub • 1 item(s)");

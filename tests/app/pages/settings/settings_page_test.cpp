@@ -3,8 +3,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHoverEvent>
 #include <QComboBox>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QPushButton>
 

@@ -74,8 +74,14 @@ TEST_F(SupportPageTest, ShowsEveryTextInBothLanguages) {
         w.language = english ? QStringLiteral("English") : QStringLiteral("Indonesia");
         w.change_language();
         w.show_support();
+        // The title is built in English; the page's other texts follow in the idle translation pass.
         QString title = english ? QStringLiteral("Support") : QStringLiteral("Bantuan");
-        ASSERT_TRUE(qt_wait_until([&] { return page_texts(w).contains(title); }));
+        const TextPair& last = PAGE_TEXTS[std::size(PAGE_TEXTS) - 1];
+        QString translated = qtext(english ? last.english : last.indonesian);
+        ASSERT_TRUE(qt_wait_until([&] {
+            QStringList texts = page_texts(w);
+            return texts.contains(title) && texts.contains(translated);
+        }));
         QStringList texts = page_texts(w);
         for (const TextPair& pair : PAGE_TEXTS) {
             const std::string& expected = english ? pair.english : pair.indonesian;

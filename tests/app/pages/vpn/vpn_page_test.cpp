@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "../../../vpn/network_manager_sandbox.h"
+#include "app/language/translation.h"
 #include "app/ui/text_convert.h"
 #include "app/window/theme.h"
 #include "storage/preferences.h"
@@ -46,12 +47,14 @@ class VpnPageTest : public WindowTest {
         emit combo->activated(combo->currentIndex());
     }
     bool dot_shown() { return window().nav_dots.at(QStringLiteral("VPN"))->isVisibleTo(&window()); }
-    // Which of the two buttons the user sees.
+    // Which of the two buttons the user sees, in the chosen language (a page rebuilt a moment ago
+    // is translated when the window is next idle).
     QString visible_button() {
         bool connect = page().connect_vpn_button->isVisibleTo(&window());
         bool disconnect = page().disconnect_button->isVisibleTo(&window());
         EXPECT_NE(connect, disconnect) << "exactly one button";
-        return connect ? page().connect_vpn_button->text() : page().disconnect_button->text();
+        QString text = connect ? page().connect_vpn_button->text() : page().disconnect_button->text();
+        return in_language(text, window().english());
     }
     QString status_colour() { return page().vpn_status->styleSheet(); }
 
