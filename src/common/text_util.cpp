@@ -45,39 +45,4 @@ std::string normalize_newlines(std::string_view raw) {
     return out;
 }
 
-std::optional<std::u32string> utf8_code_points(std::string_view bytes) {
-    std::u32string points;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length == 0 || i + length > bytes.size()) {
-            return std::nullopt;
-        }
-        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return std::nullopt;
-            }
-            code = code << 6 | (next & 0x3F);
-        }
-        static constexpr std::uint32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < SMALLEST[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return std::nullopt;
-        }
-        points += static_cast<char32_t>(code);
-        i += length;
-    }
-    return points;
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-    return utf8_code_points(bytes).has_value();
-}
-
 }  // namespace velmora

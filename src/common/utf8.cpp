@@ -64,6 +64,20 @@ bool is_utf8(std::string_view text) {
     return true;
 }
 
+std::optional<std::u32string> utf8_code_points(std::string_view text) {
+    std::u32string points;
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t code_point = 0;
+        std::size_t length = utf8_character(text, at, code_point);
+        if (length == 0) {
+            return std::nullopt;
+        }
+        points += code_point;
+        at += length;
+    }
+    return points;
+}
+
 std::string utf8_without_invalid_bytes(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -3,6 +3,7 @@
 // for the window all agree on what is well-formed.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ void append_utf8(std::string& out, char32_t code_point);
 
 // True when the whole text is well-formed UTF-8.
 bool is_utf8(std::string_view text);
+
+// The characters of well-formed UTF-8, or nothing when any byte does not belong to one.
+std::optional<std::u32string> utf8_code_points(std::string_view text);
 
 // The text with every byte that does not belong to a well-formed character left out.
 std::string utf8_without_invalid_bytes(std::string_view text);

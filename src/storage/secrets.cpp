@@ -1,7 +1,7 @@
 #include "storage/secrets.h"
 
 #include "common/base64.h"
-#include "common/text_util.h"
+#include "common/utf8.h"
 #include "storage/activity_log.h"
 #include "storage/json_file.h"
 #include "storage/preferences.h"
@@ -35,7 +35,7 @@ std::string unprotect_with(SecretStore& store, const std::string& value) {
             if (!bytes) {
                 throw SecretDecodeError("invalid Base64");
             }
-            if (!is_valid_utf8(*bytes)) {
+            if (!is_utf8(*bytes)) {
                 throw SecretDecodeError("not UTF-8 text");
             }
             return *bytes;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "common/text_util.h"
+#include "common/utf8.h"
 #include "vpn/vpn_form.h"
 
 namespace velmora {

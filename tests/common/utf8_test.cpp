@@ -30,6 +30,12 @@ TEST(Utf8, WellFormedCharactersAndWhatIsNot) {
         char32_t code_point = 0;
         EXPECT_EQ(utf8_character(c.text, 0, code_point), c.length);
         EXPECT_EQ(is_utf8(c.text), c.length == c.text.size());
+        // Decoding a text: all of it, or nothing at all.
+        std::optional<std::u32string> points = utf8_code_points("<" + c.text + ">");
+        EXPECT_EQ(points.has_value(), c.length == c.text.size());
+        if (points) {
+            EXPECT_EQ(*points, (std::u32string{U'<', c.code_point, U'>'}));
+        }
         if (c.length > 0) {
             EXPECT_EQ(code_point, c.code_point);
             std::string encoded;

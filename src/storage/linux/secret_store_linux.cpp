@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "common/text_util.h"
+#include "common/utf8.h"
 #include "storage/activity_log.h"
 #include "storage/secret_store.h"
 #include "storage/secrets.h"
@@ -164,7 +164,7 @@ class KeyringStore : public SecretStore {
         const gchar* bytes = secret_value_get(secret, &length);
         std::string text(bytes, length);
         secret_value_unref(secret);
-        if (!is_valid_utf8(text)) {
+        if (!is_utf8(text)) {
             throw SecretDecodeError("the keyring item is not UTF-8 text");
         }
         return text;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/base64.h"
-#include "common/text_util.h"
+#include "common/utf8.h"
 #include "storage/secret_store.h"
 
 namespace velmora {
@@ -56,7 +56,7 @@ class DpapiStore : public SecretStore {
         std::string text = dpapi(*sealed, [](DATA_BLOB* in, DATA_BLOB* out) {
             return CryptUnprotectData(in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out);
         });
-        if (!is_valid_utf8(text)) {
+        if (!is_utf8(text)) {
             throw SecretDecodeError("not UTF-8 text");
         }
         return text;
