@@ -1,9 +1,8 @@
 #include "storage/selftest_checks.h"
 
-#include <cerrno>
-#include <fstream>
 #include <system_error>
 
+#include "platform/file_ops.h"
 #include "platform/system_paths.h"
 #include "storage/secrets.h"
 #include "storage/storage_init.h"
@@ -42,18 +41,7 @@ bool asset_present(const std::string& name) {
 bool data_folder_writable() {
     init_storage();
     fs::path probe = storage_paths().DATA_DIR / ".selftest";
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            throw fs::filesystem_error("cannot create", probe,
-                                       std::error_code(errno, std::generic_category()));
-        }
-        out << "ok";
-        out.close();
-        if (!out) {
-            throw fs::filesystem_error("cannot write", probe, std::make_error_code(std::errc::io_error));
-        }
-    }
+    write_file_atomic(probe, "ok");
     fs::remove(probe);
     return true;
 }

@@ -1,13 +1,13 @@
 #include "app/selftest/self_test.h"
 
 #include <QApplication>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "common/verdict.h"
 #include "explorer/library_checks.h"
 #include "pdf/library_checks.h"
+#include "platform/file_ops.h"
 #include "platform/private_temp.h"
 #include "platform/system_paths.h"
 #include "scan/scanner.h"
@@ -20,15 +20,7 @@ namespace {
 
 bool scanner_classifies_sample() {
     RemoveOnExit sample(private_temp_dir() / "velmora_selftest.txt");
-    {
-        std::ofstream out(sample.path(), std::ios::binary | std::ios::trunc);
-        out << "hello";
-        out.close();
-        if (!out) {
-            throw fs::filesystem_error("cannot write", sample.path(),
-                                       std::make_error_code(std::errc::io_error));
-        }
-    }
+    write_file_atomic(sample.path(), "hello");
     Scanner scanner(discard_events());
     auto classification = scanner.classify(sample.path());
     return classification && classification->first == SAFE;
