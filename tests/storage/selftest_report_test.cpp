@@ -17,6 +17,9 @@ struct SampleFailure : std::runtime_error {
 
 namespace {
 
+const std::filesystem::filesystem_error NOT_A_FOLDER("cannot create", "/x",
+                                                     std::make_error_code(std::errc::not_a_directory));
+
 TEST(SelfTestReport, EachCheckIsIsolatedAndAnErrorIsNamedInItsDetail) {
     struct Case {
         const char* name;
@@ -29,12 +32,8 @@ TEST(SelfTestReport, EachCheckIsIsolatedAndAnErrorIsNamedInItsDetail) {
         {"fails quietly", [] { return false; }, false, ""},
         {"raises a standard error", []() -> bool { throw std::out_of_range("index 7"); }, false,
          "std::out_of_range: index 7"},
-        {"raises a filesystem error",
-         []() -> bool {
-             throw std::filesystem::filesystem_error("cannot create", "/x",
-                                                     std::make_error_code(std::errc::not_a_directory));
-         },
-         false, "std::filesystem::filesystem_error: filesystem error: cannot create: Not a directory [/x]"},
+        {"raises a filesystem error", []() -> bool { throw NOT_A_FOLDER; }, false,
+         std::string("std::filesystem::filesystem_error: ") + NOT_A_FOLDER.what()},
         {"raises its own error", []() -> bool { throw SampleFailure("no \xff codec"); }, false,
          "velmora::SampleFailure: no  codec"},
         {"raises something else", []() -> bool { throw 42; }, false, "int: (no message)"},

@@ -132,6 +132,12 @@ TEST_F(SelfTestProgram, EveryCheckPassesInAPreparedEnvironment) {
     }
 }
 
+// A server or a terminal without a display: the window is built offscreen, with no setting needed.
+TEST_F(SelfTestProgram, WithoutADisplayEveryCheckStillPasses) {
+    SelfTestRun result = run(root_ / "report.json", {{"QT_QPA_PLATFORM", std::nullopt}});
+    expect_outcomes(result);
+}
+
 // The program in a folder of its own whose images lack one.
 TEST_F(SelfTestProgram, AMissingImageFailsOnlyItsCheck) {
     fs::path folder = root_ / "program";
