@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/selftest/self_test.h"
 #include "app/window/velmora_secure.h"
 #include "platform/system_paths.h"
 #include "storage/legacy_migration.h"
-#include "storage/selftest.h"
 #include "storage/storage_paths.h"
 
 int main(int argc, char** argv) {
@@ -19,14 +19,15 @@ int main(int argc, char** argv) {
     set_storage_paths(compute_storage_paths(env_value, home_dir(), resource_dir()));
     migrate_legacy_data();
 
+    int status = 0;
     if (auto report = selftest_report_path(std::vector<std::string>(argv + 1, argv + argc))) {
-        return run_selftest(*report);
+        status = run_selftest(argc, argv, *report);
+    } else {
+        QApplication app(argc, argv);
+        auto* window = new VelmoraSecure();
+        window->show();
+        status = app.exec();
     }
-
-    QApplication app(argc, argv);
-    auto* window = new VelmoraSecure();
-    window->show();
-    int status = app.exec();
     // Workers and monitors may still run: end the process now instead of tearing down what they use.
     std::fflush(nullptr);
     std::_Exit(status);

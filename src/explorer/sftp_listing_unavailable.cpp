@@ -2,12 +2,13 @@
 
 #include <stdexcept>
 
+#include "explorer/library_checks.h"
 #include "explorer/sftp_listing.h"
 
 namespace velmora {
+namespace {
 
-std::vector<RemoteEntry> sftp_list(const std::string&, int, const std::string&, const std::string&,
-                                   const std::string&) {
+[[noreturn]] void sftp_library_missing() {
 #ifdef _WIN32
     throw std::runtime_error(
         "SFTP needs the SSH client component (libssh), which this installation lacks. Install Velmora Secure "
@@ -16,6 +17,17 @@ std::vector<RemoteEntry> sftp_list(const std::string&, int, const std::string&, 
     throw std::runtime_error(
         "SFTP needs the SSH client library libssh. Install it with: sudo apt install libssh-4");
 #endif
+}
+
+}  // namespace
+
+std::vector<RemoteEntry> sftp_list(const std::string&, int, const std::string&, const std::string&,
+                                   const std::string&) {
+    sftp_library_missing();
+}
+
+bool libssh_loads() {
+    sftp_library_missing();
 }
 
 }  // namespace velmora
