@@ -2,8 +2,8 @@
 
 #include "cleaner/cleaner.h"
 #include "cleaner/entry_removal.h"
-#include "cleaner/sized_walk.h"
 #include "common/path_text.h"
+#include "platform/folder_walk.h"
 #include "storage/activity_log.h"
 
 namespace fs = std::filesystem;
@@ -19,8 +19,12 @@ void log_skipped(const fs::path& path, const std::string& error) {
 // that vanishes or cannot be measured adds nothing; the rest of the folder still counts.
 std::uint64_t folder_size(const fs::path& folder) {
     std::uint64_t total = 0;
-    walk_sizes(folder, true,
-               [&](const fs::path&, const fs::path::string_type&, std::uintmax_t size) { total += size; });
+    FolderWalkOptions options;
+    options.file_states = true;
+    walk_folder(folder, options, [&](const WalkedFile& file) {
+        total += file.size;
+        return true;
+    });
     return total;
 }
 

@@ -12,9 +12,9 @@
 #include <unordered_map>
 
 #include "cleaner/cleaner.h"
-#include "cleaner/sized_walk.h"
 #include "common/path_text.h"
 #include "platform/file_ops.h"
+#include "platform/folder_walk.h"
 #include "scan/sha256.h"
 #include "storage/activity_log.h"
 
@@ -320,17 +320,21 @@ std::vector<SizeGroup> size_groups(const fs::path& root) {
     };
     std::vector<fs::path> folders;
     std::vector<Walked> walked;
+    FolderWalkOptions options;
     // Links to files are left out: a link beside its target is no copy.
-    walk_sizes(root, false,
-               [&](const fs::path& folder, const fs::path::string_type& name, std::uintmax_t size) {
-                   if (size == 0) {
-                       return;
-                   }
-                   if (folders.empty() || folders.back().native() != folder.native()) {
-                       folders.push_back(folder);
-                   }
-                   walked.push_back({static_cast<std::uint32_t>(folders.size() - 1), name, size});
-               });
+    options.include_file_links = false;
+    options.file_states = true;
+    walk_folder(root, options, [&](const WalkedFile& file) {
+        if (file.size == 0) {
+            return true;
+        }
+        if (folders.empty() || folders.back().native() != file.folder.native()) {
+            folders.push_back(file.folder);
+        }
+        walked.push_back(
+            {static_cast<std::uint32_t>(folders.size() - 1), fs::path::string_type(file.name), file.size});
+        return true;
+    });
 
     std::vector<std::size_t> order(walked.size());
     for (std::size_t i = 0; i < order.size(); ++i) {

@@ -4,10 +4,10 @@
 #include "common/text_util.h"
 #include "common/verdict.h"
 #include "platform/file_ops.h"
+#include "platform/folder_walk.h"
 #include "platform/system_paths.h"
 #include "scan/clamav.h"
 #include "scan/entropy.h"
-#include "scan/file_walk.h"
 #include "scan/sha256.h"
 #include "scan/signatures_file.h"
 #include "storage/activity_log.h"
@@ -200,7 +200,7 @@ ScanCounters Scanner::_scan_files(const fs::path& target) {
         }
         return counters;
     }
-    WalkOptions options;
+    FolderWalkOptions options;
     if (!quarantine.empty()) {
         // Only a folder of the quarantine's name can be the quarantine; compare those by identity.
         options.skip_folder = [&quarantine](const fs::path& folder) {
@@ -209,7 +209,7 @@ ScanCounters Scanner::_scan_files(const fs::path& target) {
                    fs::equivalent(folder, quarantine, same_ec);
         };
     }
-    walk_files(target, handle, options);
+    walk_folder(target, options, [&](const WalkedFile& file) { return handle(file.path()); });
     return counters;
 }
 

@@ -15,7 +15,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "cleaner/sized_walk.h"
 #include "storage/activity_log.h"
 #include "support/unprivileged.h"
 #endif
@@ -260,25 +259,6 @@ TEST_F(Duplicates, NoByteIsReadTwiceAndUniqueSizesAreNotRead) {
             << "threads " << threads << ": " << read << " bytes read for " << shared_sizes
             << " bytes of files that share a size";
     }
-}
-
-// The walk lists a folder's files (and hands them out) before it opens its sub-folders: a
-// sub-folder swapped for a link to a folder outside in between is not entered.
-TEST_F(Duplicates, ASubFolderSwappedForALinkAfterItWasListedIsNotEntered) {
-    write("first", "x");
-    write("sub/inner/own", "x");
-    test::TempDir outside;
-    outside.write("inner/foreign", "x");
-    outside.write("foreign", "x");
-    std::vector<std::string> seen;
-    walk_sizes(dir_.path(), true, [&](const fs::path& folder, const std::string& name, std::uintmax_t) {
-        seen.push_back((folder / name).lexically_relative(dir_.path()).generic_string());
-        if (name == "first") {
-            fs::remove_all(dir_ / "sub");
-            fs::create_directory_symlink(outside.path(), dir_ / "sub");
-        }
-    });
-    EXPECT_EQ(seen, std::vector<std::string>{"first"});
 }
 
 // A search that fails (no memory for it) is reported and logged, never shown as "Found 0".

@@ -161,5 +161,30 @@ TEST_F(RecycleBinWindows, InspectMeasuresTheBinAndCleaningItsCategoryEmptiesIt) 
     EXPECT_EQ(sink.of<CleanDoneEvent>().back().cleaned, 1);
 }
 
+// A file in the bin that another program holds open stays there, and the shell still answers that
+// it emptied the bin: the category fails with its text instead of being reported as cleaned.
+TEST_F(RecycleBinWindows, ABinThatKeepsAFileInUseIsReportedAsNotEmptied) {
+    ASSERT_TRUE(Cleaner::move_to_recycle_bin(root_.write(L"in use.docx", "draft")));
+    ASSERT_TRUE(Cleaner::move_to_recycle_bin(root_.write(L"old.txt", "old")));
+    {
+        test::HeldOpen held(trash_ / L"in use.docx", FILE_SHARE_READ);
+        ASSERT_TRUE(held.ok()) << held.error();
+        cleaner.clean({"Recycle Bin"});
+        EXPECT_EQ(in_bin().count(L"in use.docx"), 1u);
+    }
+    auto errors = sink.of<CleanerErrorEvent>();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].category, "Recycle Bin");
+    EXPECT_EQ(errors[0].error, "Windows Recycle Bin could not be emptied");
+    EXPECT_TRUE(sink.of<CleanedEvent>().empty());
+    EXPECT_EQ(sink.of<CleanDoneEvent>().back().cleaned, 0);
+
+    // Closed again, the file goes with the next cleaning.
+    cleaner.clean({"Recycle Bin"});
+    EXPECT_TRUE(in_bin().empty());
+    EXPECT_EQ(sink.of<CleanedEvent>().size(), 1u);
+    EXPECT_EQ(sink.of<CleanerErrorEvent>().size(), 1u);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -50,29 +50,6 @@ class FolderStatesWindows : public ::testing::Test {
     TempDir dir;
 };
 
-// Wine makes no reparse points, so the rule the walk applies to each listed folder is checked on
-// its own: links and junctions stay closed, OneDrive's cloud folders are walked like any other.
-TEST(WalkEntersFolder, EveryFolderButLinksAndJunctions) {
-    struct Case {
-        const char* what;
-        DWORD attributes;
-        DWORD tag;
-        bool enters;
-    };
-    const DWORD folder = FILE_ATTRIBUTE_DIRECTORY;
-    const DWORD reparse = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-    for (const Case& c :
-         {Case{"plain folder", folder, 0, true},
-          Case{"hidden system folder", folder | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0, true},
-          Case{"link to a folder", reparse, IO_REPARSE_TAG_SYMLINK, false},
-          Case{"junction", reparse, IO_REPARSE_TAG_MOUNT_POINT, false},
-          Case{"OneDrive folder", reparse, IO_REPARSE_TAG_CLOUD_3, true},
-          Case{"OneDrive root", reparse, IO_REPARSE_TAG_CLOUD, true},
-          Case{"file", FILE_ATTRIBUTE_NORMAL, 0, false}}) {
-        EXPECT_EQ(walk_enters_folder(c.attributes, c.tag), c.enters) << c.what;
-    }
-}
-
 TEST_F(FolderStatesWindows, SnapshotOfASmallTreeHoldsSizesAndHundredNanosecondTimes) {
     const std::int64_t base = TICKS_1601_TO_1970 + 17000000000000000LL;  // in 2023
     std::map<fs::path, FileState> expected;

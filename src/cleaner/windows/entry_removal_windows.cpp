@@ -5,6 +5,7 @@
 
 #include "cleaner/entry_removal.h"
 #include "platform/file_ops.h"
+#include "platform/walk_rule.h"
 
 namespace fs = std::filesystem;
 
@@ -100,8 +101,7 @@ DWORD reparse_tag_of(const fs::path& path) {
 // A folder to descend into: a real folder, or a reparse point that holds its own content
 // (OneDrive's cloud folders); links and junctions are removed as entries.
 bool is_walked_folder(const Listed& entry) {
-    return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           (!(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !is_link_reparse_tag(entry.reparse_tag));
+    return walk_step(ListedEntry::windows(entry.attributes, entry.reparse_tag)) == WalkStep::enter;
 }
 
 void remove_tree(const fs::path& path) {

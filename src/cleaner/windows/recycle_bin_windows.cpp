@@ -4,6 +4,8 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include <optional>
+
 #include "cleaner/cleaner.h"
 #include "cleaner/recycle_bin_volume.h"
 #include "common/path_text.h"
@@ -42,23 +44,36 @@ DriveKind drive_kind_of(const fs::path& path) {
 
 }  // namespace
 
-std::uint64_t Cleaner::_recycle_bin_size() {
+namespace {
+
+// What the shell tells of the bins of every drive, or nothing when it cannot tell.
+std::optional<SHQUERYRBINFO> query_recycle_bin() {
     SHQUERYRBINFO info{};
     info.cbSize = sizeof info;
     // No root path: the bins of every drive.
-    if (SHQueryRecycleBinW(nullptr, &info) != S_OK || info.i64Size < 0) {
-        return 0;
+    if (SHQueryRecycleBinW(nullptr, &info) != S_OK || info.i64Size < 0 || info.i64NumItems < 0) {
+        return std::nullopt;
     }
-    return static_cast<std::uint64_t>(info.i64Size);
+    return info;
+}
+
+}  // namespace
+
+std::uint64_t Cleaner::_recycle_bin_size() {
+    std::optional<SHQUERYRBINFO> info = query_recycle_bin();
+    return info ? static_cast<std::uint64_t>(info->i64Size) : 0;
 }
 
 bool Cleaner::_empty_recycle_bin() {
-    if (SHEmptyRecycleBinW(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND) ==
-        S_OK) {
-        return true;
+    bool emptied = SHEmptyRecycleBinW(nullptr, nullptr,
+                                      SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND) == S_OK;
+    // The call fails when the bin was empty already, and it can succeed while files that another
+    // program holds open stay in the bin: what the bin holds afterwards decides.
+    std::optional<SHQUERYRBINFO> left = query_recycle_bin();
+    if (!left) {
+        return emptied;
     }
-    // The call also fails when the bin was empty already.
-    return _recycle_bin_size() == 0;
+    return left->i64NumItems == 0 && left->i64Size == 0;
 }
 
 bool Cleaner::move_to_recycle_bin(const fs::path& path) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/file_ops.h"
+#include "platform/walk_rule.h"
 
 namespace fs = std::filesystem;
 
@@ -125,8 +126,7 @@ void move_path(const fs::path& from, const fs::path& to, bool replace) {
 }
 
 bool is_link_reparse_tag(unsigned long tag) {
-    // The name-surrogate bit marks tags that stand for another entry: symbolic links, junctions.
-    return (tag & 0x20000000UL) != 0;
+    return (tag & windows_attribute::name_surrogate_tag_bit) != 0;
 }
 
 bool is_link_or_junction(const fs::path& path) {
