@@ -118,6 +118,8 @@ TEST_P(StaleAlertTest, AnAlertPostedBeforeItsLayerWasSwitchedOffAndOnIsDropped) 
     auto replacement = monitor_of(w, layer);
     ASSERT_NE(replacement, nullptr);
     ASSERT_NE(replacement, posting);
+    // The replacement has posted what its start posts (the shield's baseline) before the pass.
+    ASSERT_TRUE(stepper.ready(*replacement));
     w.drain();
     EXPECT_EQ(w.events->size(), 0u);
     EXPECT_TRUE(script->calls.empty());
