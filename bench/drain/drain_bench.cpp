@@ -20,6 +20,7 @@
 #include "app/pages/settings/virus_database.h"
 #include "app/window/theme.h"
 #include "app/window/velmora_secure.h"
+#include "support/window_bench.h"
 
 namespace {
 
@@ -42,22 +43,16 @@ std::string path_for(int i) {
 
 int main(int argc, char** argv) {
     int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    char home[] = "/tmp/velmora-bench-drain-XXXXXX";
-    if (mkdtemp(home) == nullptr) {
-        std::perror("mkdtemp");
+    std::string home = velmora::bench::use_private_home("drain");
+    if (home.empty()) {
         return 1;
     }
-    setenv("HOME", home, 1);
-    setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
     double ours_ms = 0;
     {
         velmora::VelmoraSecure window;
-        window.setAttribute(Qt::WA_DeleteOnClose, false);
-        window.virus_database().database_check->stop();  // a slow run must not start freshclam 5 s in
-        window.show();
+        velmora::bench::show_window(window);
         QApplication::processEvents();
         for (int i = 0; i < count; ++i) {
             window.events->put(velmora::ResultEvent{path_for(i), verdict_for(i), digest_for(i)});

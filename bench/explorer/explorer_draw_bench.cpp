@@ -23,6 +23,7 @@
 #include "app/window/velmora_secure.h"
 #include "explorer/explorer_session.h"
 #include "explorer/remote_entries.h"
+#include "support/window_bench.h"
 
 namespace {
 
@@ -47,21 +48,15 @@ std::vector<velmora::RemoteEntry> folder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    char home[] = "/tmp/velmora-bench-draw-XXXXXX";
-    if (mkdtemp(home) == nullptr) {
-        std::perror("mkdtemp");
+    std::string home = velmora::bench::use_private_home("draw");
+    if (home.empty()) {
         return 1;
     }
-    setenv("HOME", home, 1);
-    setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int status = 0;
     {
         velmora::VelmoraSecure window;
-        window.setAttribute(Qt::WA_DeleteOnClose, false);
-        window.virus_database().database_check->stop();
-        window.show();
+        velmora::bench::show_window(window);
         window.set_active_nav(QStringLiteral("File Explorer"));
         window.show_file_explorer();
         QApplication::processEvents();
