@@ -118,11 +118,13 @@ server.serve_forever()
 
 int free_port() {
     // Ports from a range of our own, each checked to be free; the data ports of an FTP server follow
-    // its control port, so candidates are spaced apart.
+    // its control port, so candidates are spaced apart. The range ends below the kernel's ephemeral
+    // ports (32768 and up): a port found free there can be taken by any client's connection before
+    // the server binds it.
     static std::atomic<int> next{0};
     for (int attempt = 0; attempt < 500; ++attempt) {
         int offset = next.fetch_add(1);
-        int port = 20000 + static_cast<int>((::getpid() * 97 + offset * 50) % 40000);
+        int port = 20000 + static_cast<int>((::getpid() * 97 + offset * 50) % 12000);
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
