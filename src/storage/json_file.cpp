@@ -10,6 +10,27 @@ namespace fs = std::filesystem;
 
 namespace velmora {
 
+std::optional<Json> parse_stored_json(const std::string& text) {
+    // The parser keeps its own stack, but copying, comparing and writing a value recurse once per
+    // level: a file nested deeper than any the program writes is refused here, before it is built.
+    // A container opened inside MAX_JSON_DEPTH others is one level too many.
+    bool too_deep = false;
+    Json::parser_callback_t depth_check = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+        bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= MAX_JSON_DEPTH) {
+            too_deep = true;
+            return false;
+        }
+        return true;
+    };
+    // The parser rejects text that is not valid UTF-8.
+    Json value = Json::parse(text, depth_check, false);
+    if (too_deep || value.is_discarded()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<Json> read_json_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -20,12 +41,7 @@ std::optional<Json> read_json_file(const fs::path& path) {
     if (in.bad()) {
         return std::nullopt;
     }
-    // The parser rejects text that is not valid UTF-8.
-    Json value = Json::parse(buffer.str(), nullptr, false);
-    if (value.is_discarded()) {
-        return std::nullopt;
-    }
-    return value;
+    return parse_stored_json(buffer.str());
 }
 
 std::string json_text(const Json& value) {

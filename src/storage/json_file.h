@@ -13,7 +13,14 @@ namespace velmora {
 
 using Json = nlohmann::ordered_json;
 
-// The file's value, or nothing when it is missing, unreadable, not UTF-8 or not valid JSON.
+// Deeper nesting than this is refused: the program's own files are a few levels deep.
+inline constexpr int MAX_JSON_DEPTH = 64;
+
+// The value of a stored file's text, or nothing when it is not UTF-8, not valid JSON or nested
+// deeper than MAX_JSON_DEPTH.
+std::optional<Json> parse_stored_json(const std::string& text);
+
+// The file's value, or nothing when it is missing, unreadable or refused by parse_stored_json.
 std::optional<Json> read_json_file(const std::filesystem::path& path);
 
 // The text the program writes for a value.

@@ -44,6 +44,10 @@ QuarantineIndex load_quarantine_index() {
         return index;
     }
     for (const auto& [name, entry] : value->items()) {
+        // An entry that is not an object names no file to restore.
+        if (!entry.is_object()) {
+            continue;
+        }
         index.push_back(
             {name, json_string(entry, "original"), json_string(entry, "sha256"), json_string(entry, "date")});
     }

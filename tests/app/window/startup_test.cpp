@@ -8,6 +8,7 @@
 #include "storage/activity_log.h"
 #include "storage/json_file.h"
 #include "storage/preferences.h"
+#include "storage/report_history.h"
 #include "storage/storage_paths.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -38,8 +39,11 @@ TEST_F(StartupTest, DefaultsWithoutPreferences) {
 // A preferences file that cannot be read gives the window every default, and the next save
 // writes a valid file in its place.
 TEST_F(StartupTest, AnUnreadablePreferencesFileGivesEveryDefault) {
-    for (const char* broken : {"{{{", "[1, 2]", "{\"language\": \"English\", \"protec", "\"text\"", ""}) {
-        SCOPED_TRACE(broken);
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    for (const std::string& broken :
+         {std::string("{{{"), std::string("[1, 2]"), std::string("{\"language\": \"English\", \"protec"),
+          std::string("\"text\""), std::string(""), std::string("{\"language\": \"Indonesia\xff\"}"), deep}) {
+        SCOPED_TRACE(broken.substr(0, 40));
         std::filesystem::create_directories(storage_paths().PREFERENCES.parent_path());
         write_file(storage_paths().PREFERENCES, broken);
         Scanner::heuristics = false;
@@ -54,6 +58,37 @@ TEST_F(StartupTest, AnUnreadablePreferencesFileGivesEveryDefault) {
         EXPECT_TRUE(Scanner::heuristics);
         EXPECT_EQ(json_string(load_preferences(), "language"), "English");
         EXPECT_TRUE(Json::accept(read_file(storage_paths().PREFERENCES)));
+    }
+}
+
+// The other files read at start-up, damaged: the window starts, every page opens with empty
+// history, quarantine and signatures, and the next scan writes a history that reads back.
+TEST_F(StartupTest, DamagedDataFilesGiveEmptyStateOnEveryPage) {
+    const std::filesystem::path files[] = {storage_paths().REPORT_HISTORY, storage_paths().QUARANTINE_INDEX,
+                                           storage_paths().SIGNATURES};
+    const std::string damage[] = {"{\"scans\": [{\"date\": \"x\"",
+                                  "{\"scans\": 7, \"events\": \"x\", \"hashes\": {}, \"a_1\": 5}",
+                                  "{\"hashes\": [1e999999]}", "{\"hashes\": [\"a\xc3\x28\"]}",
+                                  std::string(100'000, '{') + std::string(100'000, '}')};
+    TempDir target;
+    write_file(target.path() / "note.txt", "plain");
+    Scanner::heuristics = false;
+    for (const auto& file : files) {
+        for (const std::string& text : damage) {
+            SCOPED_TRACE(path_to_text(file.filename()) + ": " + text.substr(0, 40));
+            std::filesystem::create_directories(file.parent_path());
+            write_file(file, text);
+            VelmoraSecure& w = restart_window();
+            for (const NavItem& item : w.nav_items) {
+                item.show();
+            }
+            EXPECT_TRUE(load_report_history().scans.empty() || file != storage_paths().REPORT_HISTORY);
+            scan_and_wait(target.path());
+            auto history = read_json_file(storage_paths().REPORT_HISTORY);
+            ASSERT_TRUE(history.has_value());
+            EXPECT_FALSE(load_report_history().scans.empty());
+            std::filesystem::remove(storage_paths().REPORT_HISTORY);
+        }
     }
 }
 
