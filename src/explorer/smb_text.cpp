@@ -193,7 +193,10 @@ std::vector<RemoteEntry> parse_smb_share_list(std::string_view out) {
     for_each_line(out, [&](std::string_view line) {
         if (line.substr(0, 5) == "Disk|") {
             std::string_view rest = line.substr(5);
-            shares.push_back({std::string(rest.substr(0, rest.find('|'))), true});
+            std::string_view name = rest.substr(0, rest.find('|'));
+            if (!name.empty()) {
+                shares.push_back({std::string(name), true});
+            }
         }
     });
     return shares;
