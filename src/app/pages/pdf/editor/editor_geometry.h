@@ -4,6 +4,7 @@
 // scale with the zoom. Rounding is to the nearest whole number, a half to the even neighbour.
 
 #include <optional>
+#include <ostream>
 
 namespace velmora {
 
@@ -23,6 +24,13 @@ struct Box {
     double height() const { return bottom - top; }
     bool operator==(const Box&) const = default;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const Point& p) {
+    return out << "(" << p.x << ", " << p.y << ")";
+}
+inline std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "(" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << ")";
+}
 
 // Half to even.
 int round_even(double value);

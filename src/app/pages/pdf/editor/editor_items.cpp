@@ -38,6 +38,13 @@ QImage decoded_source(const QString& path, QString* error = nullptr) {
     return image.convertToFormat(QImage::Format_RGBA8888);
 }
 
+// The topmost graphic under a page-view point (a handle, an item or the page), or null.
+QGraphicsItem* top_at(QGraphicsScene* scene, Point at) {
+    QList<QGraphicsItem*> under =
+        scene->items(QPointF(at.x, at.y), Qt::IntersectsItemShape, Qt::DescendingOrder);
+    return under.isEmpty() ? nullptr : under.front();
+}
+
 }  // namespace
 
 Point PdfEditor::new_item_position() const {
@@ -192,12 +199,10 @@ bool PdfEditor::_exists(const EditorItem* item) const {
 
 void PdfEditor::_on_press(Qt::MouseButton button, Point pointer) {
     pressed_ = Press::none;
-    QList<QGraphicsItem*> under =
-        scene->items(QPointF(pointer.x, pointer.y), Qt::IntersectsItemShape, Qt::DescendingOrder);
-    if (under.isEmpty()) {
+    QGraphicsItem* top = top_at(scene, pointer);
+    if (!top) {
         return;
     }
-    QGraphicsItem* top = under.front();
     auto handle = std::find(resize_handles.begin(), resize_handles.end(), top);
     if (handle != resize_handles.end()) {
         if (button == Qt::LeftButton && handles_for_) {
@@ -227,9 +232,7 @@ void PdfEditor::_on_move(Qt::MouseButtons, Point pointer) {
 }
 
 void PdfEditor::drag_start(Point pointer) {
-    QList<QGraphicsItem*> under =
-        scene->items(QPointF(pointer.x, pointer.y), Qt::IntersectsItemShape, Qt::DescendingOrder);
-    EditorItem* item = under.isEmpty() ? nullptr : _item_of(under.front());
+    EditorItem* item = _item_of(top_at(scene, pointer));
     if (!item) {
         return;
     }
@@ -251,9 +254,7 @@ void PdfEditor::drag_move(Point pointer) {
 }
 
 void PdfEditor::resize_start(Point pointer) {
-    QList<QGraphicsItem*> under =
-        scene->items(QPointF(pointer.x, pointer.y), Qt::IntersectsItemShape, Qt::DescendingOrder);
-    EditorItem* item = under.isEmpty() ? nullptr : _item_of(under.front());
+    EditorItem* item = _item_of(top_at(scene, pointer));
     if (!item || !item->resizable()) {
         return;
     }
