@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
             editor->resize(1000, 720);
         });
         std::printf(
-            "%s: zoom step and back %.2f ms (%d renders each way: %d), scroll down and up %.2f ms (%d "
+            "%s: one zoom step %.2f ms (%d render; a step and back: %d), scroll down and up %.2f ms (%d "
             "renders), resize and back %.2f ms (%d renders); goal: one render per zoom step, none for "
             "scroll or resize\n",
             name, zoom_ms / 2, zoom_renders / 2, zoom_renders, scroll_ms, scroll_renders, resize_ms,
