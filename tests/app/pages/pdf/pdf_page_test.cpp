@@ -397,6 +397,11 @@ TEST_F(PdfPageTest, TheEditButtonOpensOneEditorWindowPerFile) {
     EXPECT_EQ(one->parentWidget(), &window());
     EXPECT_EQ(one->windowTitle(), QStringLiteral("Edit PDF"));
     EXPECT_EQ(script->of("error").size(), 0u);
+    // Each window has its own state.
+    one->set_zoom(2.0);
+    EXPECT_EQ(one->zoom_label->text(), QStringLiteral("200%"));
+    EXPECT_EQ(two->zoom, 1.0);
+    EXPECT_EQ(two->zoom_label->text(), QStringLiteral("100%"));
 
     fs::path locked = root_ / "locked.pdf";
     ProcessOptions encrypt;

@@ -212,7 +212,6 @@ TEST_F(PdfEditorTest, ZoomControlsStepThroughTheRangeAndRenderOncePerChange) {
     };
     for (const Step& step : steps) {
         int before = renders();
-        int scrolled = e.page_view->verticalScrollBar()->value();
         step.act();
         EXPECT_DOUBLE_EQ(e.zoom, step.zoom) << step.name;
         EXPECT_EQ(renders() - before, step.renders) << step.name;
@@ -222,13 +221,15 @@ TEST_F(PdfEditorTest, ZoomControlsStepThroughTheRangeAndRenderOncePerChange) {
         if (step.renders > 0) {
             EXPECT_EQ(log->calls.back(), std::make_pair(0, step.zoom)) << step.name;
         }
-        if (step.name[0] == 'C' && std::string(step.name).find("wheel") != std::string::npos) {
-            // Ctrl + wheel zooms instead of scrolling (the new page starts at the top anyway).
-            EXPECT_TRUE(e.page_view->verticalScrollBar()->value() == scrolled ||
-                        e.page_view->verticalScrollBar()->value() == 0)
-                << step.name;
-        }
     }
+
+    // Ctrl + wheel never scrolls the page.
+    e.set_zoom(3.0);
+    wheel(-120);
+    int scrolled = e.page_view->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(e.page_view->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(PdfEditorTest, ScrollingAndResizingRenderNothingAndItemsKeepTheirPlaceOnThePage) {
