@@ -49,7 +49,7 @@ ShapeBar::ShapeBar(QWidget* parent) : QFrame(parent) {
         row->addSpacing(4);
         auto* button = new QPushButton(QString::fromUtf8(glyph), this);
         button->setObjectName(QStringLiteral("shape_") + QLatin1String(kind));
-        button->setFixedWidth(QFontMetrics(button->font()).averageCharWidth() * 3 + 16);
+        button->setMinimumWidth(QFontMetrics(button->font()).averageCharWidth() * 3 + 16);
         QString name = QLatin1String(kind);
         connect(button, &QPushButton::clicked, this, [this, name] {
             if (on_shape) {
