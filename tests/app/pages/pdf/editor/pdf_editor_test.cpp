@@ -601,6 +601,31 @@ TEST_F(PdfEditorTest, ZoomingTo200DoublesWidthsFontsDistancesAndPictures) {
     EXPECT_EQ(rect.line_width, 3);
 }
 
+// A picture is resampled from its file at every step of a resize, keeping its aspect.
+TEST_F(PdfEditorTest, PicturesResizeFromTheirFileWithTheAspectKept) {
+    PdfEditor& e = open_editor();
+    fs::path file = root_ / "wide.png";
+    QImage picture(360, 180, QImage::Format_RGBA8888);
+    picture.fill(QColor(20, 120, 220));
+    ASSERT_TRUE(picture.save(qpath(file)));
+    EditorItem* image = e.place_image(ROLE_SIGNATURE, qpath(file), picture.scaled(180, 90));
+    Box box = *image->item_box();
+    EXPECT_EQ(size_shown(), QStringLiteral("180 x 90"));
+    expect_handles_around(*image);
+
+    drag(Qt::LeftButton, handle_centre(3), {box.left + 360, box.top + 10});
+    EXPECT_EQ(image->image.size(), QSize(360, 180));
+    EXPECT_EQ(image->points[0], (Point{box.left, box.top}));
+    EXPECT_EQ(size_shown(), QStringLiteral("360 x 180"));
+    EXPECT_EQ(image->image.pixelColor(180, 90), QColor(20, 120, 220));
+    expect_handles_around(*image);
+
+    // Its file gone, it keeps its size.
+    fs::remove(file);
+    drag(Qt::RightButton, centre_of(*image->item_box()), {box.left + 90, box.top + 45});
+    EXPECT_EQ(image->image.size(), QSize(360, 180));
+}
+
 TEST_F(PdfEditorTest, ThePopplerPathRendersEachZoomAtItsResolution) {
     PdfEditor& e = open_editor(2, RendererChoice::poppler);
     EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 1 / 2"));
