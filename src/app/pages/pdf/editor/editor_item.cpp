@@ -37,6 +37,14 @@ QPen pen_of(const EditorItem& item) {
     return pen;
 }
 
+// A rectangle or an oval: the box of its two points, its outline and its fill.
+template <typename Shape>
+void draw_in_box(Shape* shape, const EditorItem& item) {
+    shape->setRect(rect_of(box_of(item.points)));
+    shape->setPen(pen_of(item));
+    shape->setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+}
+
 }  // namespace
 
 bool is_resizable(const QString& role) {
@@ -94,20 +102,12 @@ void EditorItem::sync() {
             line->setPen(pen_of(*this));
             break;
         }
-        case Primitive::rectangle: {
-            auto* rect = static_cast<QGraphicsRectItem*>(graphic_);
-            rect->setRect(rect_of(box_of(points)));
-            rect->setPen(pen_of(*this));
-            rect->setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+        case Primitive::rectangle:
+            draw_in_box(static_cast<QGraphicsRectItem*>(graphic_), *this);
             break;
-        }
-        case Primitive::oval: {
-            auto* oval = static_cast<QGraphicsEllipseItem*>(graphic_);
-            oval->setRect(rect_of(box_of(points)));
-            oval->setPen(pen_of(*this));
-            oval->setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+        case Primitive::oval:
+            draw_in_box(static_cast<QGraphicsEllipseItem*>(graphic_), *this);
             break;
-        }
         case Primitive::text: {
             auto* label = static_cast<QGraphicsSimpleTextItem*>(graphic_);
             label->setText(text);
