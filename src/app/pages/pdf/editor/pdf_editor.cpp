@@ -360,12 +360,4 @@ bool PdfEditor::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// ---- hooks of the inserts and the save
-
-void PdfEditor::add_image(const QString&, const QString&, const QString&) {}
-
-void PdfEditor::signature_menu() {}
-
-void PdfEditor::save_editor() {}
-
 }  // namespace velmora

@@ -80,8 +80,8 @@ class PdfEditor : public QWidget {
     void delete_selected();
     void undo_action();
 
-    // ---- the next steps' hooks: the toolbar's "▧", "✎" and "⇩" call these, and they do nothing
-    // here. A picture insert decodes and scales its file and calls place_image; saving reads
+    // ---- the toolbar's "▧", "✎" and "⇩" call these; for now they do nothing (editor_hooks.cpp).
+    // A picture insert decodes and scales its file and calls place_image; saving reads
     // item_records(), page_origin and page_image_width().
     virtual void add_image(const QString& title, const QString& tag, const QString& image_path = QString());
     virtual void signature_menu();

@@ -626,6 +626,34 @@ TEST_F(PdfEditorTest, PicturesResizeFromTheirFileWithTheAspectKept) {
     EXPECT_EQ(image->image.size(), QSize(360, 180));
 }
 
+// The picture, signature and save buttons reach the editor's hooks, which the inserts and the save fill.
+class HookedEditor : public PdfEditor {
+  public:
+    using PdfEditor::PdfEditor;
+    QStringList calls;
+    void add_image(const QString& title, const QString& tag, const QString& image_path) override {
+        calls << QStringLiteral("add_image %1 %2 [%3]").arg(title, tag, image_path);
+    }
+    void signature_menu() override { calls << QStringLiteral("signature_menu"); }
+    void save_editor() override { calls << QStringLiteral("save_editor"); }
+};
+
+TEST_F(PdfEditorTest, ThePictureSignatureAndSaveButtonsCallTheirHooks) {
+    fs::path path = root_ / "hooks.pdf";
+    write_text_pdf(path, {"one"});
+    OpenResult opened = open_page_renderer(path, RendererChoice::mupdf);
+    ASSERT_EQ(opened.status, OpenResult::Status::opened) << opened.error;
+    auto* hooked = new HookedEditor(window(), path, std::move(opened.renderer), opened.first_page);
+    editor_ = hooked;
+    hooked->show();
+    for (const char* glyph : {"▧", "✎", "⇩", "✥"}) {
+        press(QString::fromUtf8(glyph));
+    }
+    EXPECT_EQ(hooked->calls,
+              QStringList({"add_image Pilih gambar image []", "signature_menu", "save_editor"}));
+    EXPECT_TRUE(hooked->items().empty());
+}
+
 TEST_F(PdfEditorTest, ThePopplerPathRendersEachZoomAtItsResolution) {
     PdfEditor& e = open_editor(2, RendererChoice::poppler);
     EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 1 / 2"));
