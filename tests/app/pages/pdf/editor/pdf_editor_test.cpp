@@ -14,7 +14,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
+
+#include <atomic>
+#include <future>
 
 #include "app/pages/pdf/editor/action_spin_box.h"
 #include "app/pages/pdf/editor/font_bar.h"
@@ -34,6 +38,7 @@ struct RenderLog {
     std::vector<std::pair<int, double>> calls;
     std::optional<int> failing_page;
     bool failing = false;
+    std::function<void()> during;  // runs inside each render, on the renderer's thread
 };
 
 class CountingRenderer : public PageRenderer {
@@ -44,6 +49,9 @@ class CountingRenderer : public PageRenderer {
     }
     RenderResult render(int index, double zoom) override {
         log_->calls.emplace_back(index, zoom);
+        if (log_->during) {
+            log_->during();
+        }
         if (log_->failing || log_->failing_page == index) {
             RenderResult failed;
             failed.error = "halaman rusak";
@@ -514,6 +522,23 @@ TEST_F(PdfEditorTest, ItemsStayOverTheNextPageAndAFailedPageChangeKeepsThePage) 
     press(QStringLiteral("‹"));  // before page 1: nothing
     EXPECT_EQ(renders(), before);
     EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 1 / 3"));
+}
+
+// A render runs off the window's thread: the window goes on (its timers fire) until the page is there.
+TEST_F(PdfEditorTest, TheWindowKeepsRunningWhileAPageRenders) {
+    PdfEditor& e = open_editor();
+    std::promise<void> window_ran;
+    std::atomic<bool> waited_for_window{false};
+    // The render asks the window's thread for a turn and waits for it.
+    log->during = [&] {
+        QMetaObject::invokeMethod(
+            qApp, [&] { window_ran.set_value(); }, Qt::QueuedConnection);
+        waited_for_window =
+            window_ran.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    };
+    press(QStringLiteral("›"));
+    EXPECT_TRUE(waited_for_window);
+    EXPECT_EQ(e.page_index, 1);
 }
 
 TEST_F(PdfEditorTest, AOnePageDocumentHasNowhereToGo) {
