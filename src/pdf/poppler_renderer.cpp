@@ -80,7 +80,9 @@ class PopplerRenderer : public PageRenderer {
     }
 
     RenderResult render(int index, double zoom) override {
-        std::lock_guard lock(mutex_);
+        // Every editor on this path shares the one preview file.
+        static std::mutex preview_file;
+        std::lock_guard lock(preview_file);
         RenderResult result;
         try {
             fs::path prefix = private_temp_dir() / "velmora_preview";
@@ -114,7 +116,6 @@ class PopplerRenderer : public PageRenderer {
   private:
     fs::path source_;
     fs::path pdftoppm_;
-    std::mutex mutex_;
 };
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/ui/blocking_wait.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
@@ -377,7 +379,12 @@ void PdfPage::open_pdf_editor() {
                              QStringLiteral("Preview PDF gagal dibuka:\n") + qtext(opened.error));
         return;
     }
-    // The editor window (its page view, items and save) takes the prepared renderer from here.
+    auto* editor = new PdfEditor(window_, path_of(source), std::move(opened.renderer), opened.first_page);
+    editors.erase(
+        std::remove_if(editors.begin(), editors.end(), [](const auto& open) { return open.isNull(); }),
+        editors.end());
+    editors.push_back(editor);
+    editor->show();
 }
 
 }  // namespace velmora

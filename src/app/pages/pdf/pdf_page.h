@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/pages/pdf/pdf_merge_list.h"
 #include "app/window/page.h"
@@ -20,6 +21,8 @@ class QPushButton;
 class QWidget;
 
 namespace velmora {
+
+class PdfEditor;
 
 class PdfPage : public Page {
   public:
@@ -34,7 +37,7 @@ class PdfPage : public Page {
     void move_pdf(int direction);
     void compress_pdf();
     void merge_pdf();
-    // Asks for the file and prepares its preview; the editor window itself is not part of the page.
+    // Asks for the file, prepares its preview and opens an editor window on it.
     void open_pdf_editor();
 
     // The tools the operations use, replaceable for tests.
@@ -49,6 +52,8 @@ class PdfPage : public Page {
     QMap<QString, QPointer<QPushButton>> tab_buttons;
     QMap<QString, QPointer<QWidget>> tab_panels;
     QString current_tab;
+    // The editor windows opened from this page that are still open, oldest first.
+    std::vector<QPointer<PdfEditor>> editors;
 
   private:
     QWidget* _compress_panel(QWidget* parent);

@@ -16,6 +16,7 @@
 #include <future>
 
 #include "app/events/event_queue.h"
+#include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/ui/blocking_wait.h"
 #include "app/ui/text_convert.h"
 #include "app/window/theme.h"
@@ -374,6 +375,47 @@ TEST_F(PdfPageTest, TheEditButtonReportsFilesThatCannotBePreviewed) {
     script->paths = {QString()};  // cancel
     button("pdf_edit")->click();
     EXPECT_EQ(script->calls.size(), 1u);
+}
+
+// A readable file opens an editor window over the main window; each press opens another one. A
+// password-protected file gives its failure text and no window.
+TEST_F(PdfPageTest, TheEditButtonOpensOneEditorWindowPerFile) {
+    open_pdf();
+    page().select_tab(QStringLiteral("Edit PDF"));
+    fs::path first = pdf("first.pdf", {"one", "two"});
+    fs::path second = pdf("second.pdf", {"alone"});
+    script->paths = {qpath(first), qpath(second)};
+    button("pdf_edit")->click();
+    button("pdf_edit")->click();
+    ASSERT_EQ(page().editors.size(), 2u);
+    PdfEditor* one = page().editors[0];
+    PdfEditor* two = page().editors[1];
+    EXPECT_TRUE(one->isVisible());
+    EXPECT_EQ(one->source, first);
+    EXPECT_EQ(one->page_count, 2);
+    EXPECT_EQ(two->page_count, 1);
+    EXPECT_EQ(one->parentWidget(), &window());
+    EXPECT_EQ(one->windowTitle(), QStringLiteral("Edit PDF"));
+    EXPECT_EQ(script->of("error").size(), 0u);
+    // Each window has its own state.
+    one->set_zoom(2.0);
+    EXPECT_EQ(one->zoom_label->text(), QStringLiteral("200%"));
+    EXPECT_EQ(two->zoom, 1.0);
+    EXPECT_EQ(two->zoom_label->text(), QStringLiteral("100%"));
+
+    fs::path locked = root_ / "locked.pdf";
+    ProcessOptions encrypt;
+    encrypt.argv = {"qpdf", "--encrypt", "u-secret",      "o-secret",
+                    "256",  "--",        path_arg(first), path_arg(locked)};
+    ASSERT_EQ(run_process(encrypt).exit_code, 0);
+    script->paths = {qpath(locked)};
+    button("pdf_edit")->click();
+    EXPECT_EQ(page().editors.size(), 2u);
+    EXPECT_EQ(last_call().kind, "error");
+    EXPECT_EQ(last_call().text, QStringLiteral("Preview PDF gagal dibuka:\nPDF ini dilindungi kata sandi"));
+
+    one->close();
+    EXPECT_TRUE(qt_wait_until([&] { return page().editors[0].isNull(); }));
 }
 
 // While the work runs the window's event loop goes on (timers fire) but a click reaches nothing,

@@ -1,0 +1,98 @@
+#include "app/pages/pdf/editor/page_view.h"
+
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace velmora {
+namespace {
+
+// One notch of the wheel; X11's wheel buttons scroll three units each, Windows one unit a notch.
+constexpr int NOTCH = 120;
+#ifdef _WIN32
+constexpr int UNITS_PER_NOTCH = 1;
+#else
+constexpr int UNITS_PER_NOTCH = 3;
+#endif
+
+}  // namespace
+
+PageView::PageView(QWidget* parent) : QGraphicsView(parent) {
+    setObjectName(QStringLiteral("pdf_page_view"));
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::NoAnchor);
+    setStyleSheet(QStringLiteral("QGraphicsView { background: #d3e3f6; border: 0; outline: 0; }"));
+    setBackgroundBrush(QColor(0xd3, 0xe3, 0xf6));
+}
+
+Point PageView::canvas_point(const QPoint& at) const {
+    QPointF scene = mapToScene(at);
+    return {scene.x(), scene.y()};
+}
+
+double PageView::visible_top() const {
+    return mapToScene(QPoint(0, 0)).y();
+}
+
+void PageView::scroll_units(int units) {
+    int unit = viewport()->height() / 10;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + units * unit);
+}
+
+void PageView::mousePressEvent(QMouseEvent* event) {
+    if (on_press) {
+        on_press(event->button(), canvas_point(event->position().toPoint()));
+    }
+    event->accept();
+}
+
+void PageView::mouseMoveEvent(QMouseEvent* event) {
+    if (on_move && event->buttons() != Qt::NoButton) {
+        on_move(event->buttons(), canvas_point(event->position().toPoint()));
+    }
+    event->accept();
+}
+
+void PageView::mouseReleaseEvent(QMouseEvent* event) {
+    if (on_release) {
+        on_release();
+    }
+    event->accept();
+}
+
+// A second press in quick succession is a press like the first.
+void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void PageView::wheelEvent(QWheelEvent* event) {
+    int delta = event->angleDelta().y();
+    event->accept();
+    if (delta == 0) {
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (on_zoom_step) {
+            on_zoom_step(delta > 0 ? 1 : -1);
+        }
+        return;
+    }
+    int notches = static_cast<int>(std::trunc(static_cast<double>(delta) / NOTCH));
+    scroll_units(-notches * UNITS_PER_NOTCH);
+}
+
+void PageView::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    if (on_resized) {
+        on_resized();
+    }
+}
+
+}  // namespace velmora

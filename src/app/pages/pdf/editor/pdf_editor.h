@@ -1,0 +1,167 @@
+#pragma once
+// The PDF editor: one window per open file, several at once. It shows one page of the source at a
+// time, in one of the eight zoom steps, on a page view on which the user places texts and shapes.
+// Items are not bound to a page: they keep their place relative to the page image's top-left
+// corner (`page_origin`), whatever page is shown.
+//
+// pdf_editor.cpp holds the window, its toolbar, pages, zoom and full screen; editor_items.cpp the
+// items, their selection, dragging, resizing and styling.
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/pages/pdf/editor/editor_geometry.h"
+#include "app/pages/pdf/editor/editor_item.h"
+#include "pdf/page_renderer.h"
+
+class QGraphicsPixmapItem;
+class QGraphicsRectItem;
+class QGraphicsScene;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velmora {
+
+class FontBar;
+class PageView;
+class ShapeBar;
+class VelmoraSecure;
+
+class PdfEditor : public QWidget {
+    Q_OBJECT
+  public:
+    // Takes the renderer opened on `source` and its first page at zoom 1; the window is built at
+    // once and shown by the caller. It belongs to `owner` and closes with it.
+    PdfEditor(VelmoraSecure& owner, std::filesystem::path source, std::unique_ptr<PageRenderer> renderer,
+              const PageImage& first_page);
+    ~PdfEditor() override;
+
+    // ---- pages and zoom
+    // The image of page `index` at the current zoom, or the failure text.
+    std::optional<QImage> render_image(int index, QString* error = nullptr);
+    void render_page(int index);
+    void center_pdf_page();
+    void set_zoom(double new_zoom);
+    void step_zoom(int direction);
+    void set_fullscreen(bool enabled);
+    void toggle_fullscreen();
+
+    // ---- items
+    Point new_item_position() const;
+    void add_text();
+    void add_shape(const QString& kind);
+    // An image item of role `tag` showing `shown` (already at its shown size), made from the file
+    // `image_path`, at the next new item position, and selected. The picture inserts build on this.
+    EditorItem* place_image(const QString& tag, const QString& image_path, const QImage& shown);
+    void select_item(EditorItem* item);
+    void show_handles(EditorItem* item);
+    void place_handles(EditorItem* item);
+    void hide_handles();
+    void drag_start(Point pointer);
+    void drag_move(Point pointer);
+    void resize_start(Point pointer);
+    void resize_begin(EditorItem* item, int corner = 3);
+    void resize_move(Point pointer);
+    void apply_shape_size();
+    void apply_text_style();
+    void choose_font_color(const QString& color);
+    void apply_shape_style();
+    void choose_shape_color(const QString& color);
+    void show_fontbar();
+    void show_shapes();
+    void delete_selected();
+    void undo_action();
+
+    // ---- the toolbar's "▧", "✎" and "⇩" call these; for now they do nothing (editor_hooks.cpp).
+    // A picture insert decodes and scales its file and calls place_image; saving reads
+    // item_records(), page_origin and page_image_width().
+    virtual void add_image(const QString& title, const QString& tag, const QString& image_path = QString());
+    virtual void signature_menu();
+    virtual void save_editor();
+
+    // Every editable item in stacking order (oldest first), as saving needs it.
+    std::vector<EditorItemRecord> item_records() const;
+    int page_image_width() const { return pdf_image.width(); }
+    // Items in stacking order.
+    const std::vector<std::unique_ptr<EditorItem>>& items() const { return items_; }
+
+    // ---- state
+    std::filesystem::path source;
+    int page_count = 0;
+    int page_index = 0;
+    double zoom = 1.0;
+    QImage pdf_image;
+    Point page_origin;
+    bool page_is_positioned = false;
+
+    std::vector<EditorItem*> selected_items;  // most recently selected or added last
+    EditorItem* active_text = nullptr;
+    EditorItem* active_shape = nullptr;
+    std::vector<QGraphicsRectItem*> resize_handles;  // none, or four in corner order
+
+    // ---- widgets
+    QWidget* toolbar = nullptr;
+    QLabel* page_label = nullptr;
+    QLabel* zoom_label = nullptr;
+    FontBar* font_bar = nullptr;
+    ShapeBar* shape_bar = nullptr;
+    PageView* page_view = nullptr;
+    QGraphicsScene* scene = nullptr;
+    QGraphicsPixmapItem* page_item = nullptr;
+    QPushButton* toolbar_button(const QString& text) const;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct DragState {
+        EditorItem* item = nullptr;
+        Point last;
+    };
+    struct ResizeState {
+        EditorItem* item = nullptr;
+        Box box;
+        std::vector<Point> points;
+        int corner = 3;
+        TextFont font;  // texts: the family used and the absolute size
+        bool has_font = false;
+        QImage source;  // images: the picture decoded from its file, RGBA; null when unreadable
+    };
+
+    void _build_toolbar(QVBoxLayout* column);
+    void _build_page_view(QVBoxLayout* column);
+    void _show_bar(QWidget* bar, QWidget* other);
+    void _show_page_image(const QImage& image);
+    void _schedule_centring();
+    void _rescale_items(double factor, Point origin);
+    void _show_shape_size(const Box& box);
+    EditorItem* _add_item(std::unique_ptr<EditorItem> item);
+    EditorItem* _item_of(QGraphicsItem* graphic) const;
+    bool _exists(const EditorItem* item) const;
+    // Takes the item out of the page view, the list and every state that names it.
+    void _remove(EditorItem* item);
+    void _on_press(Qt::MouseButton button, Point pointer);
+    void _on_move(Qt::MouseButtons buttons, Point pointer);
+
+    QPointer<VelmoraSecure> owner_;
+    std::unique_ptr<PageRenderer> renderer_;
+    std::vector<std::unique_ptr<EditorItem>> items_;
+    double next_z_ = 1;
+    DragState drag_state_;
+    ResizeState resize_state_;
+    EditorItem* handles_for_ = nullptr;                              // the item the handles were shown for
+    enum class Press { none, drag, resize } pressed_ = Press::none;  // what the held button moves
+    QRect normal_geometry_;                                          // the window's place before full screen
+    QVBoxLayout* column_ = nullptr;
+};
+
+}  // namespace velmora
