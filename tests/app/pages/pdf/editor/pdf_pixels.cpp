@@ -1,0 +1,80 @@
+#include "pages/pdf/editor/pdf_pixels.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <QString>
+#include <regex>
+#include <stdexcept>
+
+#include "platform/process.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora::test {
+namespace {
+
+ProcessResult run(std::vector<std::string> argv) {
+    ProcessOptions options;
+    options.argv = std::move(argv);
+    options.timeout = std::chrono::seconds(60);
+    options.text = false;
+    return run_process(options);
+}
+
+}  // namespace
+
+QImage render_pdf_page(const fs::path& pdf, int page, int dpi) {
+    TempDir dir;
+    ProcessResult rendered =
+        run({"pdftoppm", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile", "-png", "-r",
+             std::to_string(dpi), path_arg(pdf), path_arg(dir / "page")});
+    if (rendered.exit_code != 0) {
+        throw std::runtime_error("pdftoppm failed: " + rendered.err);
+    }
+    return QImage(QString::fromStdString((dir / "page.png").string())).convertToFormat(QImage::Format_RGB32);
+}
+
+std::vector<WordBox> word_boxes(const fs::path& pdf, int page) {
+    ProcessResult listed = run(
+        {"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), path_arg(pdf), "-"});
+    if (listed.exit_code != 0) {
+        throw std::runtime_error("pdftotext failed: " + listed.err);
+    }
+    std::vector<WordBox> words;
+    static const std::regex word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    for (std::sregex_iterator it(listed.out.begin(), listed.out.end(), word), end; it != end; ++it) {
+        words.push_back(
+            {(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    }
+    return words;
+}
+
+std::vector<std::string> content_streams(const fs::path& pdf, int page_index) {
+    QPDF document;
+    document.setSuppressWarnings(true);
+    document.processFile(pdf.string().c_str());
+    auto page = QPDFPageDocumentHelper(document).getAllPages().at(static_cast<size_t>(page_index));
+    std::vector<std::string> streams;
+    for (auto& stream : page.getObjectHandle().getKey("/Contents").wrapInArray().aitems()) {
+        auto data = stream.getRawStreamData();
+        streams.emplace_back(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    }
+    return streams;
+}
+
+std::string decode_qr(const fs::path& picture) {
+    ProcessResult decoded = run({"zbarimg", "--quiet", "--raw", "-Sbinary", path_arg(picture)});
+    if (decoded.exit_code != 0) {
+        return {};
+    }
+    std::string text = decoded.out;
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();  // zbarimg ends each code with a line break
+    }
+    return text;
+}
+
+}  // namespace velmora::test
