@@ -39,7 +39,8 @@ const PdfBox PICTURE{280, 130, 360, 170};
 const PdfBox BLACK_SQUARE{300, 100, 400, 200};  // on the source's page 1, under the picture's right half
 constexpr double TEXT_LEFT = 80;
 constexpr double TEXT_BASELINE = 400;
-const QString TEXT = QStringLiteral("Halo \u263A");
+// The smiley, and a check mark that the Helvetica-metric fonts lack.
+const QString TEXT = QStringLiteral("Halo \u263A \u2713");
 
 // The page view at a zoom, as the editor shows an A4 page rendered with MuPDF (1.25 pixels a point).
 struct View {
@@ -177,11 +178,24 @@ TEST_F(EditorSave, ItemsLandWhereTheyWereOnThePageAtEveryZoom) {
         EXPECT_GT(halo->y_max, PAGE_H - TEXT_BASELINE);
         // 16 points on a 96 dpi screen at 0.8 points a pixel: about 17 points.
         double size = 16 * PIXELS_PER_POINT * View{1.0}.scale();
-        EXPECT_NEAR(halo->y_max - halo->y_min, size * 1.2, size * 0.2);
+        // pdftotext's box spans the font's ascent and descent, about 1.3 times its size.
+        EXPECT_NEAR(halo->y_max - halo->y_min, size * 1.3, size * 0.15);
         texts.push_back(*halo);
-        // The smiley is in the PDF as text, from an embedded font that has it.
-        EXPECT_TRUE(
-            std::any_of(words.begin(), words.end(), [](const WordBox& w) { return w.text == "\u263A"; }));
+        // The signs are in the PDF as text, from embedded fonts that have them.
+        for (const char* sign : {"\u263A", "\u2713"}) {
+            EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const WordBox& w) {
+                return w.text == sign;
+            })) << sign;
+        }
+        auto fonts = fonts_of(saved);
+        ASSERT_GE(fonts.size(), 2u);
+        for (const FontUse& font : fonts) {
+            // Only the source's own standard Helvetica is not embedded; the overlay's fonts are.
+            EXPECT_TRUE(font.embedded || font.name == "Helvetica") << font.name;
+        }
+        EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(), [](const FontUse& font) {
+            return font.name.find("DejaVuSans") != std::string::npos;
+        }));
     }
     EXPECT_NEAR(texts[0].x_min, texts[1].x_min, 0.1);
     EXPECT_NEAR(texts[0].y_min, texts[1].y_min, 0.1);

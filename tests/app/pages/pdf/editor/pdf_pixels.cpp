@@ -4,7 +4,9 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <QString>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/process.h"
@@ -63,6 +65,27 @@ std::vector<std::string> content_streams(const fs::path& pdf, int page_index) {
         streams.emplace_back(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
     }
     return streams;
+}
+
+std::vector<FontUse> fonts_of(const fs::path& pdf) {
+    ProcessResult listed = run({"pdffonts", path_arg(pdf)});
+    if (listed.exit_code != 0) {
+        throw std::runtime_error("pdffonts failed: " + listed.err);
+    }
+    std::vector<FontUse> fonts;
+    std::istringstream lines(listed.out);
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(lines, line); ++header) {
+    }
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+        // name, type (one or two words), encoding, emb, sub, uni, object number, generation
+        if (columns.size() >= 8) {
+            fonts.push_back({columns.front(), columns[columns.size() - 5] == "yes"});
+        }
+    }
+    return fonts;
 }
 
 std::string decode_qr(const fs::path& picture) {

@@ -22,6 +22,13 @@ std::vector<WordBox> word_boxes(const std::filesystem::path& pdf, int page);
 // The stored (undecoded) bytes of each content stream of page `page_index` (from 0), in order.
 std::vector<std::string> content_streams(const std::filesystem::path& pdf, int page_index);
 
+struct FontUse {
+    std::string name;
+    bool embedded = false;
+};
+// The fonts pdffonts lists for the whole document.
+std::vector<FontUse> fonts_of(const std::filesystem::path& pdf);
+
 // The text zbarimg decodes from a picture file; empty when it finds no code.
 std::string decode_qr(const std::filesystem::path& picture);
 
