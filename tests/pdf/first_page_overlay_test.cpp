@@ -4,6 +4,7 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "pdf/first_page_overlay.h"
 #include "pdf/pdf_probe.h"
@@ -53,6 +54,38 @@ TEST(FirstPageOverlay, TheOverlayIsDrawnOnPageOneAboveItsOwnContent) {
         EXPECT_EQ(first_content_stream(destination, 0, 2).substr(0, 3), "\nQ\n");
     }
     EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"in.pdf", "out.pdf", "over.pdf"}));
+}
+
+TEST(FirstPageOverlay, PagesSharingPageOnesResourcesKeepThemAsTheyWere) {
+    TempDir dir;
+    fs::path source = dir / "in.pdf";
+    write_text_pdf(source, {"First", "Second"});
+    {
+        // One indirect resource dictionary for both pages, as many producers write it.
+        QPDF shared;
+        shared.processFile(source.string().c_str());
+        auto pages = QPDFPageDocumentHelper(shared).getAllPages();
+        QPDFObjectHandle resources =
+            shared.makeIndirectObject(pages[0].getObjectHandle().getKey("/Resources"));
+        for (auto& page : pages) {
+            page.getObjectHandle().replaceKey("/Resources", resources);
+        }
+        QPDFWriter writer(shared, (dir / "shared.pdf").string().c_str());
+        writer.write();
+    }
+    write_text_pdf(dir / "over.pdf", {"Stamped"});
+    FirstPageOverlay document(dir / "shared.pdf");
+    document.write(dir / "over.pdf", dir / "out.pdf");
+
+    QPDF result;
+    result.processFile((dir / "out.pdf").string().c_str());
+    auto pages = QPDFPageDocumentHelper(result).getAllPages();
+    EXPECT_TRUE(pages[0].getObjectHandle().getKey("/Resources").getKey("/XObject").isDictionary());
+    QPDFObjectHandle second = pages[1].getObjectHandle().getKey("/Resources");
+    EXPECT_FALSE(second.hasKey("/XObject"));
+    EXPECT_TRUE(second.getKey("/Font").getKey("/F1").isDictionary());
+    auto texts = probe_page_texts(dir / "out.pdf");
+    EXPECT_EQ(texts[1], "Second");
 }
 
 TEST(FirstPageOverlay, AMissingOverlayLeavesTheDestinationAsItWas) {

@@ -244,10 +244,22 @@ TEST_F(EditorSave, AVanishedPictureFailsAndLeavesTheDestinationAsItWas) {
     EXPECT_EQ(names, (std::vector<std::string>{"letter.pdf", "signed.pdf"}));
 }
 
+TEST_F(EditorSave, AnOverlayFileThatWouldReplaceTheSourceIsRefused) {
+    // Editing "letter.overlay.pdf" and saving as "letter.pdf": the overlay's own name.
+    fs::path edited = dir / "letter.overlay.pdf";
+    fs::rename(source, edited);
+    std::string before = read_file(edited);
+    QString error =
+        save_edited_pdf(qpath(edited), qpath(dir / "letter.pdf"), items(View{1.0}), View{1.0}.overlay());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(read_file(edited), before);
+    EXPECT_FALSE(fs::exists(dir / "letter.pdf"));
+}
+
 TEST_F(EditorSave, AnUnreadableSourceFailsWithItsName) {
     write_file(source, "not a PDF");
     QString error = save(View{1.0}, dir / "signed.pdf");
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("letter.pdf"))) << error.toStdString();
     EXPECT_FALSE(fs::exists(dir / "signed.pdf"));
 }
 
