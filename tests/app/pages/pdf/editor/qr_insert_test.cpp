@@ -94,6 +94,26 @@ TEST(QrInsert, EachCodeHasItsOwnPrivateFile) {
         ASSERT_TRUE(upscaled(path).save(qpath(magnified)));
         EXPECT_EQ(decode_qr(magnified), std::string("Nama: ") + name + "\nWaktu: 16-12-2026 14:05");
     }
+    // Both on one saved page, each with its own code.
+    fs::path source = dir / "form.pdf";
+    write_text_pdf(source, {"Formulir"});
+    std::vector<OverlayItem> items;
+    for (const QString& path : {first, second}) {
+        OverlayItem item;
+        item.kind = OverlayKind::image;
+        item.extent = QRectF(200 + 200 * items.size(), 100, 65, 65);
+        item.image_path = path;
+        item.sharp_pixels = true;
+        items.push_back(item);
+    }
+    fs::path saved = dir / "signed.pdf";
+    ASSERT_EQ(save_edited_pdf(qpath(source), qpath(saved), items, {QPointF(100, 12), 744, 4.0 / 3}),
+              QString());
+    fs::path printed = dir / "printed.png";
+    ASSERT_TRUE(render_pdf_page(saved, 1, 300).save(qpath(printed)));
+    std::string both = decode_qr(printed);
+    EXPECT_NE(both.find("Nama: Ani\nWaktu: 16-12-2026 14:05"), std::string::npos) << both;
+    EXPECT_NE(both.find("Nama: Budi\nWaktu: 16-12-2026 14:05"), std::string::npos) << both;
 }
 
 TEST(QrInsert, ATextTooLongForTheSizeFails) {
