@@ -131,6 +131,8 @@ QString paint_overlay(const std::vector<OverlayItem>& items, const OverlayView& 
         return QStringLiteral("cannot write the overlay %1").arg(path);
     }
     painter.setRenderHint(QPainter::Antialiasing);
+    // Pictures are stored with lossless compression, not Qt's default JPEG for colour pictures.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     Mapping map(view, overlay_scale(page_points.width(), view.page_image_width), page_points.height());
     for (const auto& item : items) {
         if (item.kind == OverlayKind::text) {

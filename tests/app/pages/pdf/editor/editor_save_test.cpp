@@ -187,6 +187,16 @@ TEST_F(EditorSave, ItemsLandWhereTheyWereOnThePageAtEveryZoom) {
                 return w.text == sign;
             })) << sign;
         }
+        // The picture as its file holds it: full size, with its transparency as a mask (a stencil
+        // for a picture whose pixels are opaque or clear, else a soft mask).
+        auto images = images_of(saved, 1);
+        ASSERT_EQ(images.size(), 2u);
+        EXPECT_EQ(images[0].type, "image");
+        EXPECT_TRUE(images[1].type == "mask" || images[1].type == "smask") << images[1].type;
+        for (const ImageUse& image : images) {
+            EXPECT_EQ(image.width, 40);
+            EXPECT_EQ(image.height, 20);
+        }
         auto fonts = fonts_of(saved);
         ASSERT_GE(fonts.size(), 2u);
         for (const FontUse& font : fonts) {

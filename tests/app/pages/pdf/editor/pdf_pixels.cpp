@@ -25,6 +25,26 @@ ProcessResult run(std::vector<std::string> argv) {
     return run_process(options);
 }
 
+// The rows of a poppler listing (pdffonts, pdfimages -list) below its two heading lines, split at
+// white space.
+std::vector<std::vector<std::string>> listing_rows(std::vector<std::string> argv) {
+    std::string tool = argv.front();
+    ProcessResult listed = run(std::move(argv));
+    if (listed.exit_code != 0) {
+        throw std::runtime_error(tool + " failed: " + listed.err);
+    }
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(listed.out);
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(lines, line); ++header) {
+    }
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        rows.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    }
+    return rows;
+}
+
 }  // namespace
 
 QImage render_pdf_page(const fs::path& pdf, int page, int dpi) {
@@ -67,19 +87,21 @@ std::vector<std::string> content_streams(const fs::path& pdf, int page_index) {
     return streams;
 }
 
+std::vector<ImageUse> images_of(const fs::path& pdf, int page) {
+    std::vector<ImageUse> images;
+    // page, number, type, width, height, ...
+    for (const auto& columns : listing_rows(
+             {"pdfimages", "-list", "-f", std::to_string(page), "-l", std::to_string(page), path_arg(pdf)})) {
+        if (columns.size() >= 5) {
+            images.push_back({columns[2], std::stoi(columns[3]), std::stoi(columns[4])});
+        }
+    }
+    return images;
+}
+
 std::vector<FontUse> fonts_of(const fs::path& pdf) {
-    ProcessResult listed = run({"pdffonts", path_arg(pdf)});
-    if (listed.exit_code != 0) {
-        throw std::runtime_error("pdffonts failed: " + listed.err);
-    }
     std::vector<FontUse> fonts;
-    std::istringstream lines(listed.out);
-    std::string line;
-    for (int header = 0; header < 2 && std::getline(lines, line); ++header) {
-    }
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+    for (const auto& columns : listing_rows({"pdffonts", path_arg(pdf)})) {
         // name, type (one or two words), encoding, emb, sub, uni, object number, generation
         if (columns.size() >= 8) {
             fonts.push_back({columns.front(), columns[columns.size() - 5] == "yes"});

@@ -22,6 +22,14 @@ std::vector<WordBox> word_boxes(const std::filesystem::path& pdf, int page);
 // The stored (undecoded) bytes of each content stream of page `page_index` (from 0), in order.
 std::vector<std::string> content_streams(const std::filesystem::path& pdf, int page_index);
 
+struct ImageUse {
+    std::string type;  // "image", or "smask" for a picture's transparency
+    int width = 0;
+    int height = 0;
+};
+// The pictures pdfimages lists for page `page` (from 1).
+std::vector<ImageUse> images_of(const std::filesystem::path& pdf, int page);
+
 struct FontUse {
     std::string name;
     bool embedded = false;
