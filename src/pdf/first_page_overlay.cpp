@@ -21,8 +21,7 @@ QPDFPageObjectHelper first_page(QPDF& pdf, const char* which) {
     return pages.front();
 }
 
-PageBox media_box(QPDFPageObjectHelper& page) {
-    QPDFObjectHandle box = page.getMediaBox();
+PageBox rectangle_of(QPDFObjectHandle box) {
     if (!box.isRectangle()) {
         throw std::runtime_error("page 1 has no valid media box");
     }
@@ -33,6 +32,16 @@ PageBox media_box(QPDFPageObjectHelper& page) {
         throw std::runtime_error("page 1 has an empty media box");
     }
     return result;
+}
+
+// The quarter turns of /Rotate as 0, 90, 180 or 270; another angle is not valid and reads as 0.
+int rotation_of(QPDFPageObjectHelper& page) {
+    QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+    if (!rotate.isInteger()) {
+        return 0;
+    }
+    long long angle = ((rotate.getIntValue() % 360) + 360) % 360;
+    return angle % 90 == 0 ? static_cast<int>(angle) : 0;
 }
 
 // A dictionary entry of `holder` that this page alone owns, so that adding to it leaves other pages
@@ -48,15 +57,54 @@ QPDFObjectHandle own_dictionary(QPDFObjectHandle holder, const char* key) {
 
 FirstPageOverlay::FirstPageOverlay(const fs::path& source) : source_(std::make_unique<LoadedPdf>(source)) {
     QPDFPageObjectHelper page = first_page(source_->qpdf(), "source");
-    box_ = media_box(page);
+    box_ = rectangle_of(page.getCropBox());
+    rotation_ = rotation_of(page);
+}
+
+ShownPageSize FirstPageOverlay::first_page_size() const {
+    if (rotation_ == 90 || rotation_ == 270) {
+        return {box_.height(), box_.width()};
+    }
+    return {box_.width(), box_.height()};
 }
 
 FirstPageOverlay::~FirstPageOverlay() = default;
 
+std::string FirstPageOverlay::placement(const PageBox& overlay) const {
+    // The overlay's top-left corner goes to the shown page's top-left corner: for a turned page
+    // that is another corner of the crop box, and the overlay turns with it.
+    const PageBox& b = box_;
+    const double h = overlay.height();
+    double m[6];
+    switch (rotation_) {
+        case 90:
+            m[0] = 0, m[1] = 1, m[2] = -1, m[3] = 0, m[4] = b.left + h + overlay.bottom,
+            m[5] = b.bottom - overlay.left;
+            break;
+        case 180:
+            m[0] = -1, m[1] = 0, m[2] = 0, m[3] = -1, m[4] = b.right + overlay.left,
+            m[5] = b.bottom + h + overlay.bottom;
+            break;
+        case 270:
+            m[0] = 0, m[1] = -1, m[2] = 1, m[3] = 0, m[4] = b.right - h - overlay.bottom,
+            m[5] = b.top + overlay.left;
+            break;
+        default:
+            m[0] = 1, m[1] = 0, m[2] = 0, m[3] = 1, m[4] = b.left - overlay.left,
+            m[5] = b.top - h - overlay.bottom;
+            break;
+    }
+    std::string text;
+    for (double value : m) {
+        text += (text.empty() ? "" : " ") + QUtil::double_to_string(value, 4);
+    }
+    return text;
+}
+
 void FirstPageOverlay::write(const fs::path& overlay, const fs::path& destination) {
     LoadedPdf overlay_pdf(overlay);
     QPDFPageObjectHelper overlay_page = first_page(overlay_pdf.qpdf(), "overlay");
-    PageBox overlay_box = media_box(overlay_page);
+    PageBox overlay_box = rectangle_of(overlay_page.getMediaBox());
 
     QPDF& pdf = source_->qpdf();
     QPDFObjectHandle form = pdf.copyForeignObject(overlay_page.getFormXObjectForPage(false));
@@ -74,11 +122,7 @@ void FirstPageOverlay::write(const fs::path& overlay, const fs::path& destinatio
     std::string name = resources.getUniqueResourceName("/Fx", suffix);
     xobjects.replaceKey(name, form);
 
-    // Top-left on top-left: the overlay is drawn from its top edge down, like the page view.
-    double dx = box_.left - overlay_box.left;
-    double dy = box_.top - overlay_box.top;
-    std::string draw = "\nQ\nq 1 0 0 1 " + QUtil::double_to_string(dx, 4) + " " +
-                       QUtil::double_to_string(dy, 4) + " cm " + name + " Do Q\n";
+    std::string draw = "\nQ\nq " + placement(overlay_box) + " cm " + name + " Do Q\n";
     // The page's own streams may leave the graphics state changed; q ... Q gives it back.
     page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
     page.addPageContents(QPDFObjectHandle::newStream(&pdf, draw), false);

@@ -6,12 +6,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace velmora {
 
 class LoadedPdf;
 
-// A page's media box in PDF points.
+// A rectangle of a page in PDF points.
 struct PageBox {
     double left = 0;
     double bottom = 0;
@@ -19,6 +20,13 @@ struct PageBox {
     double top = 0;
     double width() const { return right - left; }
     double height() const { return top - bottom; }
+};
+
+// A page's size as viewers show it (and as it is rendered for the editor): its crop box (the media
+// box when it has none), turned by its /Rotate.
+struct ShownPageSize {
+    double width = 0;
+    double height = 0;
 };
 
 class FirstPageOverlay {
@@ -30,17 +38,23 @@ class FirstPageOverlay {
     FirstPageOverlay(const FirstPageOverlay&) = delete;
     FirstPageOverlay& operator=(const FirstPageOverlay&) = delete;
 
-    // Page 1's media box, inherited from the page tree when the page has none of its own.
-    PageBox first_page_box() const { return box_; }
+    // Page 1 as it is shown, its boxes and rotation inherited from the page tree where the page has
+    // none of its own. The overlay is drawn at this size.
+    ShownPageSize first_page_size() const;
 
-    // Draws page 1 of `overlay` above page 1 with the two pages' top-left corners together, and
-    // writes all pages to `destination` through a temporary file beside it, replacing it only once
-    // the whole file is written. Call once. Throws std::exception.
+    // Draws page 1 of `overlay` above page 1 as it is shown, the overlay's top-left corner on the
+    // shown page's top-left corner and upright however the page is rotated, and writes all pages to
+    // `destination` through a temporary file beside it, replacing it only once the whole file is written.
+    // Call once. Throws std::exception.
     void write(const std::filesystem::path& overlay, const std::filesystem::path& destination);
 
   private:
+    // The content-stream matrix that puts an overlay page with this media box in place.
+    std::string placement(const PageBox& overlay) const;
+
     std::unique_ptr<LoadedPdf> source_;
-    PageBox box_;
+    PageBox box_;       // the crop box
+    int rotation_ = 0;  // 0, 90, 180 or 270 degrees clockwise
 };
 
 }  // namespace velmora

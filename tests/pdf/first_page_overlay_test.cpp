@@ -39,8 +39,8 @@ TEST(FirstPageOverlay, TheOverlayIsDrawnOnPageOneAboveItsOwnContent) {
         SCOPED_TRACE(destination.string());
         std::string own = first_content_stream(source, 0, 0);
         FirstPageOverlay document(source);
-        EXPECT_DOUBLE_EQ(document.first_page_box().width(), 595);
-        EXPECT_DOUBLE_EQ(document.first_page_box().height(), 842);
+        EXPECT_DOUBLE_EQ(document.first_page_size().width, 595);
+        EXPECT_DOUBLE_EQ(document.first_page_size().height, 842);
         document.write(overlay, destination);
         auto texts = probe_page_texts(destination);
         ASSERT_EQ(texts.size(), 3u);

@@ -35,8 +35,8 @@ QString save_edited_pdf(const QString& source, const QString& destination,
     }
     try {
         FirstPageOverlay document(path_of(source));
-        PageBox box = document.first_page_box();
-        QString error = paint_overlay(items, view, QSizeF(box.width(), box.height()), overlay);
+        ShownPageSize page = document.first_page_size();
+        QString error = paint_overlay(items, view, QSizeF(page.width, page.height), overlay);
         if (!error.isEmpty()) {
             return error;
         }

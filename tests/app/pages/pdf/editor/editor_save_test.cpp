@@ -2,6 +2,9 @@
 // two zooms, what stays untouched, and what a failure leaves behind.
 
 #include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <QColor>
 #include <QImage>
@@ -210,6 +213,42 @@ TEST_F(EditorSave, ItemsLandWhereTheyWereOnThePageAtEveryZoom) {
     EXPECT_NEAR(texts[0].x_min, texts[1].x_min, 0.1);
     EXPECT_NEAR(texts[0].y_min, texts[1].y_min, 0.1);
     EXPECT_NEAR(texts[0].y_max, texts[1].y_max, 0.1);
+}
+
+TEST_F(EditorSave, ATurnedOrShiftedPageGetsTheItemsWhereTheyWereShown) {
+    for (int rotation : {0, 90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        fs::path turned = dir / "turned.pdf";
+        {
+            QPDF document;
+            document.processFile(source.string().c_str());
+            QPDFObjectHandle page = QPDFPageDocumentHelper(document).getAllPages().front().getObjectHandle();
+            page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle({30, 40, 625, 882}));
+            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(rotation));
+            QPDFWriter writer(document, turned.string().c_str());
+            writer.write();
+        }
+        const bool sideways = rotation % 180 != 0;
+        const double shown_width = sideways ? PAGE_H : PAGE_W;
+        const double shown_height = sideways ? PAGE_W : PAGE_H;
+        const double image_width = std::round(shown_width * 1.25);
+        const double scale = shown_width / image_width;
+        // A red box 100 to 160 points from the shown page's left edge and 50 to 90 from its top.
+        OverlayItem box;
+        box.kind = OverlayKind::rectangle;
+        box.first = ORIGIN + QPointF(100, 50) / scale;
+        box.second = ORIGIN + QPointF(160, 90) / scale;
+        box.stroke = box.fill = QStringLiteral("#dc2626");
+        fs::path saved = dir / "signed.pdf";
+        ASSERT_EQ(
+            save_edited_pdf(qpath(turned), qpath(saved), {box}, {ORIGIN, image_width, PIXELS_PER_POINT}),
+            QString());
+        QImage page = render_pdf_page(saved, 1, 72);
+        ASSERT_EQ(page.size(), QSize(int(shown_width), int(shown_height)));
+        EXPECT_EQ(QColor(page.pixel(130, 70)), QColor("#dc2626"));
+        EXPECT_NE(QColor(page.pixel(int(shown_width) - 130, 70)), QColor("#dc2626"));
+        EXPECT_NE(QColor(page.pixel(130, int(shown_height) - 70)), QColor("#dc2626"));
+    }
 }
 
 TEST_F(EditorSave, TheDocumentIsCarriedOverAndTheOverlayFileRemoved) {
