@@ -4,6 +4,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QUtil.hh>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "pdf/qpdf_document.h"
