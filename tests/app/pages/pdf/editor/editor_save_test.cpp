@@ -251,6 +251,24 @@ TEST_F(EditorSave, ATurnedOrShiftedPageGetsTheItemsWhereTheyWereShown) {
     }
 }
 
+TEST_F(EditorSave, ATextDraggedLeftOfThePageStartsAtItsEdge) {
+    View view{1.0};
+    OverlayItem text;
+    text.kind = OverlayKind::text;
+    text.text = QStringLiteral("Tepi");
+    text.font_size = 16;
+    text.ascent = 19;
+    QPointF baseline = view.pixel(-40, TEXT_BASELINE);
+    text.extent = QRectF(baseline.x(), baseline.y() - text.ascent, 60, 26);
+    fs::path saved = dir / "signed.pdf";
+    ASSERT_EQ(save_edited_pdf(qpath(source), qpath(saved), {text}, view.overlay()), QString());
+    auto words = word_boxes(saved, 1);
+    auto edge = std::find_if(words.begin(), words.end(), [](const WordBox& w) { return w.text == "Tepi"; });
+    ASSERT_NE(edge, words.end());
+    EXPECT_NEAR(edge->x_min, 0, 0.5);
+    EXPECT_GT(edge->y_max, PAGE_H - TEXT_BASELINE);
+}
+
 TEST_F(EditorSave, TheDocumentIsCarriedOverAndTheOverlayFileRemoved) {
     fs::path saved = dir / "signed.pdf";
     ASSERT_EQ(save(View{1.0}, saved), QString());
