@@ -47,11 +47,17 @@ std::vector<std::vector<std::string>> listing_rows(std::vector<std::string> argv
 
 }  // namespace
 
-QImage render_pdf_page(const fs::path& pdf, int page, int dpi) {
+QImage render_pdf_page(const fs::path& pdf, int page, int dpi, QRect area) {
     TempDir dir;
-    ProcessResult rendered =
-        run({"pdftoppm", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile", "-png", "-r",
-             std::to_string(dpi), path_arg(pdf), path_arg(dir / "page")});
+    std::vector<std::string> argv{
+        "pdftoppm", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile",
+        "-png",     "-r", std::to_string(dpi)};
+    if (!area.isEmpty()) {
+        argv.insert(argv.end(), {"-x", std::to_string(area.x()), "-y", std::to_string(area.y()), "-W",
+                                 std::to_string(area.width()), "-H", std::to_string(area.height())});
+    }
+    argv.insert(argv.end(), {path_arg(pdf), path_arg(dir / "page")});
+    ProcessResult rendered = run(argv);
     if (rendered.exit_code != 0) {
         throw std::runtime_error("pdftoppm failed: " + rendered.err);
     }

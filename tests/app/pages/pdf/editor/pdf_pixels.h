@@ -3,6 +3,7 @@
 // stored bytes of each of its content streams.
 
 #include <QImage>
+#include <QRect>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,7 +11,8 @@
 namespace velmora::test {
 
 // Page `page` (from 1) rendered by pdftoppm at `dpi`; at 72 a pixel is a point, from the top-left.
-QImage render_pdf_page(const std::filesystem::path& pdf, int page, int dpi);
+// A non-empty `area` (in pixels of the whole rendered page) renders only that part.
+QImage render_pdf_page(const std::filesystem::path& pdf, int page, int dpi, QRect area = {});
 
 struct WordBox {
     std::string text;

@@ -28,6 +28,8 @@ const QStringList NAMES = {
     QString(40, QChar(0x674E)),
 };
 const QString TIME = QStringLiteral("16-12-2026 14:05");
+// Around a code placed at (200, 100) on a view whose page starts at (100, 12), printed at 300 dpi.
+const QRect PRINTED_AREA(250, 200, 450, 450);
 
 QImage upscaled(const QString& path) {
     QImage image(path);
@@ -71,7 +73,7 @@ TEST(QrInsert, EveryOfferedSizeDecodesFromItsFileAndFromTheSavedPdf) {
             ASSERT_EQ(save_edited_pdf(qpath(source), qpath(saved), {item}, {QPointF(100, 12), 744, 4.0 / 3}),
                       QString());
             fs::path printed = dir / "printed.png";
-            ASSERT_TRUE(render_pdf_page(saved, 1, 300).save(qpath(printed)));
+            ASSERT_TRUE(render_pdf_page(saved, 1, 300, PRINTED_AREA).save(qpath(printed)));
             EXPECT_EQ(decode_qr(printed), utf8(text));
         }
     }
