@@ -5,7 +5,8 @@
 // A 200-page document saved with five items (a rectangle, a line, a circle, a text and a picture
 // with transparency): our whole save (the overlay drawn, the source read, page 1 overlaid, the
 // result written through a temporary file and renamed) against `qpdf --overlay OVERLAY --to=1 --
-// IN OUT` on the same overlay, which only reads and writes.
+// IN OUT` on the same overlay, which only reads and writes; and against the same command told to copy
+// streams as stored, as the save does.
 
 #include <unistd.h>
 
@@ -83,6 +84,14 @@ int main(int argc, char** argv) {
     auto [ours, by_qpdf] = bench::best_seconds_alternating(
         [&] { save_edited_pdf(qpath(source), ours_path, items, view); }, [&] { bench::run_quiet(qpdf); }, 7);
     bench::report("save 200 pages with 5 items", ours, "qpdf --overlay --to=1", by_qpdf, "goal <= 1.20");
+    // Like for like: qpdf by default decodes and recompresses streams, which the save copies as stored.
+    std::vector<std::string> preserving = qpdf;
+    preserving.insert(preserving.begin() + 1, "--stream-data=preserve");
+    auto [ours_again, by_preserving] =
+        bench::best_seconds_alternating([&] { save_edited_pdf(qpath(source), ours_path, items, view); },
+                                        [&] { bench::run_quiet(preserving); }, 7);
+    bench::report("save 200 pages with 5 items", ours_again, "qpdf --stream-data=preserve --overlay",
+                  by_preserving, "goal <= 1.20");
     fs::remove_all(root);
     return 0;
 }
