@@ -47,6 +47,36 @@ TEST(QrCode, ADecoderReadsBackTheText) {
     }
 }
 
+TEST(QrPicture, ModulesAreWholePixelsCentredInAWhiteQuietZone) {
+    const std::string text = "Nama: Bartholomeus Alexander Wicaksono Putra J\nWaktu: 16-12-2026 14:05";
+    for (int side : {60, 65, 70, 75, 200}) {
+        SCOPED_TRACE(side);
+        QrPicture picture = qr_picture(text, side);
+        ASSERT_EQ(picture.black.size(), static_cast<size_t>(side) * side);
+        QrCode code = qr_code(text, picture.level);
+        const int p = picture.module_pixels;
+        ASSERT_GE(p, 1);
+        const int start = (side - code.width * p) / 2;
+        EXPECT_GE(start, 4 * p);  // the quiet zone
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                int row = y - start, column = x - start;
+                bool inside = row >= 0 && column >= 0 && row < code.width * p && column < code.width * p;
+                bool black = inside && code.modules[static_cast<size_t>(row / p) * code.width + column / p];
+                ASSERT_EQ(picture.black[static_cast<size_t>(y) * side + x], black) << x << "," << y;
+            }
+        }
+    }
+    // A larger picture gets larger modules, and the strongest level that keeps them.
+    EXPECT_GE(qr_picture(text, 200).module_pixels, 4);
+    EXPECT_EQ(qr_picture("x", 200).level, QrLevel::H);
+}
+
+TEST(QrPicture, ATextThatCannotFitIsRefused) {
+    EXPECT_THROW(qr_picture(std::string(600, 'x'), 60), std::runtime_error);
+    EXPECT_THROW(qr_picture("", 60), std::runtime_error);
+}
+
 TEST(QrCode, AnEmptyTextHasNoCode) {
     EXPECT_THROW(qr_code(""), std::runtime_error);
 }
