@@ -90,9 +90,11 @@ std::vector<fs::path> sorted_for_keeping(std::vector<fs::path> files) {
     return sorted;
 }
 
-struct Digest {
+// The set a file belongs to: the digest of a file hashed alone, or the key of a set of files
+// compared to their end.
+struct SetKey {
     std::size_t member;
-    std::string digest;
+    std::string key;
 };
 
 class GroupHasher {
@@ -107,15 +109,15 @@ class GroupHasher {
         for (std::size_t i = 0; i < files.size(); ++i) {
             members_[i].path = &files[i];
         }
-        digests_.clear();
+        keys_.clear();
         split_by_start();
 
-        std::sort(digests_.begin(), digests_.end(),
-                  [](const Digest& a, const Digest& b) { return a.member < b.member; });
+        std::sort(keys_.begin(), keys_.end(),
+                  [](const SetKey& a, const SetKey& b) { return a.member < b.member; });
         std::vector<std::vector<fs::path>> sets;
         std::unordered_map<std::string, std::size_t> set_of;
-        for (const Digest& d : digests_) {
-            auto [it, added] = set_of.try_emplace(d.digest, sets.size());
+        for (const SetKey& d : keys_) {
+            auto [it, added] = set_of.try_emplace(d.key, sets.size());
             if (added) {
                 sets.emplace_back();
             }
@@ -184,20 +186,26 @@ class GroupHasher {
                   [](const auto& a, const auto& b) { return a.front() < b.front(); });
         for (auto& cluster : clusters) {
             std::size_t rep = cluster.front();
-            auto shared = std::make_unique<Sha256>();
-            shared->update(&starts_[rep * first], lengths_[rep]);
             if (lengths_[rep] < first) {  // the whole file
-                add_digests(cluster, shared->hex_digest());
-            } else {
-                follow(std::move(cluster), std::move(shared));
+                add_equal_set(cluster);
+                continue;
             }
+            std::unique_ptr<Sha256> shared;
+            if (may_hash_alone(cluster)) {
+                shared = std::make_unique<Sha256>();
+                shared->update(&starts_[rep * first], lengths_[rep]);
+            }
+            follow(std::move(cluster), std::move(shared));
         }
     }
 
     // Reads the files of a cluster, equal so far, block by block side by side. Each round the
-    // files split by the content of their block: the block of each variant is hashed once for all
-    // its files, with a copy of the hash of what they shared; a file alone with its block has no
-    // copy and is read no further. No byte is read twice.
+    // files split by the content of their block; a file alone with its block has no copy and is
+    // read no further, and files that reach their end together are equal byte for byte. Only a
+    // cluster of more files than MAX_VARIANTS can meet a block unlike every variant of its round,
+    // whose file is then hashed on alone: such clusters carry the hash of what their files share
+    // (each variant's block hashed once for all its files), the others hash nothing. No byte is
+    // read twice.
     void follow(std::vector<std::size_t> cluster, std::unique_ptr<Sha256> shared) {
         struct Pending {
             std::vector<std::size_t> members;
@@ -248,13 +256,16 @@ class GroupHasher {
                     members_[variant.members.front()].close();
                     continue;
                 }
-                auto hash = std::make_unique<Sha256>(*current.hash);
-                hash->update(variant.block.get(), variant.size);
                 if (variant.size < BLOCK) {  // the end of these files
-                    add_digests(variant.members, hash->hex_digest());
-                } else {
-                    pending.push_back({std::move(variant.members), std::move(hash)});
+                    add_equal_set(variant.members);
+                    continue;
                 }
+                std::unique_ptr<Sha256> hash;
+                if (current.hash && may_hash_alone(variant.members)) {
+                    hash = std::make_unique<Sha256>(*current.hash);
+                    hash->update(variant.block.get(), variant.size);
+                }
+                pending.push_back({std::move(variant.members), std::move(hash)});
             }
         }
     }
@@ -274,18 +285,26 @@ class GroupHasher {
             own.update(scratch_.get(), n);
         }
         m.close();
-        digests_.push_back({i, own.hex_digest()});
+        keys_.push_back({i, own.hex_digest()});
     }
 
-    void add_digests(const std::vector<std::size_t>& members, const std::string& digest) {
+    static bool may_hash_alone(const std::vector<std::size_t>& members) {
+        return members.size() > MAX_VARIANTS;
+    }
+
+    // Files found equal to their end form a set of their own: its key is no digest (a digest is
+    // hexadecimal), so it never meets the key of another set.
+    void add_equal_set(const std::vector<std::size_t>& members) {
+        std::string key = "=" + std::to_string(equal_sets_++);
         for (std::size_t i : members) {
-            digests_.push_back({i, digest});
+            keys_.push_back({i, key});
         }
     }
 
     std::unique_ptr<char[]> scratch_;
     std::vector<Member> members_;
-    std::vector<Digest> digests_;
+    std::vector<SetKey> keys_;
+    std::size_t equal_sets_ = 0;
     // Kept from group to group, so their memory is allocated once per thread.
     std::vector<char> starts_;
     std::vector<std::size_t> lengths_, order_;
