@@ -4,7 +4,6 @@
 
 #include "app/pages/pdf/pdf_page.h"
 
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <algorithm>
 
 #include "app/pages/pdf/editor/pdf_editor.h"
+#include "app/pages/pdf/pdf_extension.h"
 #include "app/ui/blocking_wait.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
@@ -82,11 +82,6 @@ void add_left(QVBoxLayout* column, QWidget* widget) {
     row->addWidget(widget);
     row->addStretch(1);
     column->addLayout(row);
-}
-
-// Tk's default extension: a name without one gets ".pdf".
-QString with_pdf_extension(const QString& path) {
-    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path;
 }
 
 }  // namespace

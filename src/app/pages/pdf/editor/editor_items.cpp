@@ -38,6 +38,16 @@ QImage decoded_source(const QString& path, QString* error = nullptr) {
     return image.convertToFormat(QImage::Format_RGBA8888);
 }
 
+// An image item's picture brought to a new shown size. A QR code keeps every module a sharp block
+// of whole pixels (nearest neighbour), so that a reader still sees it; Lanczos would blur the
+// one-pixel edges of its modules into grey. Other pictures are smoothed with Lanczos.
+QImage resampled(const EditorItem& item, const QImage& source, int width, int height) {
+    if (item.role == ROLE_QRCODE) {
+        return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    return lanczos_resize(source, width, height);
+}
+
 // The topmost graphic under a page-view point (a handle, an item or the page), or null.
 QGraphicsItem* top_at(QGraphicsScene* scene, Point at) {
     QList<QGraphicsItem*> under =
@@ -311,7 +321,8 @@ void PdfEditor::resize_move(Point pointer) {
         if (resize_state_.source.isNull()) {
             return;
         }
-        item->image = lanczos_resize(resize_state_.source, image_side(box.width()), image_side(box.height()));
+        item->image =
+            resampled(*item, resize_state_.source, image_side(box.width()), image_side(box.height()));
         item->points = {{box.left, box.top}};
     } else {
         item->points.clear();
@@ -474,8 +485,8 @@ void PdfEditor::_rescale_items(double factor, Point origin) {
                     if (source.isNull()) {
                         log_info("Zoom image skipped: " + utf8(error));
                     } else {
-                        item->image = lanczos_resize(source, image_side(extent.width() * factor),
-                                                     image_side(extent.height() * factor));
+                        item->image = resampled(*item, source, image_side(extent.width() * factor),
+                                                image_side(extent.height() * factor));
                     }
                 }
                 break;

@@ -30,7 +30,6 @@
 namespace velmora {
 namespace {
 
-const QString EDITOR_TITLE = QStringLiteral("Edit PDF");
 constexpr int EDITOR_WIDTH = 1000;
 constexpr int EDITOR_HEIGHT = 720;
 

@@ -5,7 +5,8 @@
 // corner (`page_origin`), whatever page is shown.
 //
 // pdf_editor.cpp holds the window, its toolbar, pages, zoom and full screen; editor_items.cpp the
-// items, their selection, dragging, resizing and styling.
+// items, their selection, dragging, resizing and styling; editor_inserts.cpp the pictures, signatures
+// and QR codes; editor_save_action.cpp the save.
 
 #include <QImage>
 #include <QPointer>
@@ -34,6 +35,8 @@ class FontBar;
 class PageView;
 class ShapeBar;
 class VelmoraSecure;
+
+inline const QString EDITOR_TITLE = QStringLiteral("Edit PDF");
 
 class PdfEditor : public QWidget {
     Q_OBJECT
@@ -80,11 +83,18 @@ class PdfEditor : public QWidget {
     void delete_selected();
     void undo_action();
 
-    // ---- the toolbar's "▧", "✎" and "⇩" call these; for now they do nothing (editor_hooks.cpp).
-    // A picture insert decodes and scales its file and calls place_image; saving reads
-    // item_records(), page_origin and page_image_width().
+    // ---- inserts (editor_inserts.cpp) and save (editor_save_action.cpp); the toolbar's "▧", "✎"
+    // and "⇩" call these.
+    // An image item of role `tag` from the file `image_path`, or from the file the user picks in a
+    // dialog titled `title` when no path is given; shown scaled down to fit 180 x 90, selected. A
+    // file that cannot be read gives a message and no item.
     virtual void add_image(const QString& title, const QString& tag, const QString& image_path = QString());
+    // The menu: a signature picture from disk, or a generated QR code.
     virtual void signature_menu();
+    // The QR form; the code it makes becomes a `qrcode` item of its own size.
+    void add_generated_qr();
+    // Asks for the destination and writes the source with every item drawn onto page 1. The editor
+    // and its items stay as they are, whether it succeeds or fails.
     virtual void save_editor();
 
     // Every editable item in stacking order (oldest first), as saving needs it.
