@@ -263,6 +263,9 @@ TEST_F(Duplicates, NoByteIsReadTwiceAndUniqueSizesAreNotRead) {
 
 // A search that fails (no memory for it) is reported and logged, never shown as "Found 0".
 TEST_F(Duplicates, ASearchWithoutMemoryIsReportedAsFailedAndLogged) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves terabytes of address space: no address-space limit fits it";
+#endif
     if (log_destination()) {
         GTEST_SKIP() << "an earlier test in this process chose the log file";
     }

@@ -129,6 +129,8 @@ TEST(MountedFoldersIn, LooksAtEveryFolderWithoutTriggeringAnAutomount) {
                     path_arg(fs::read_symlink("/proc/self/exe")),
                     "--gtest_filter=MountedFoldersIn.LooksAtEveryFolderWithoutTriggeringAnAutomount"};
     options.env["VELMORA_AUTOMOUNT_PROBE"] = path_arg(root / "media");
+    // A sanitizer build's leak check cannot run under a tracer; the traced child checks nothing else.
+    options.env["ASAN_OPTIONS"] = "detect_leaks=0";
     options.timeout = std::chrono::seconds(60);
     ProcessResult result = run_process(options);
     ASSERT_EQ(result.exit_code, 0) << result.error << result.out << result.err;

@@ -70,7 +70,9 @@ TEST(FirstPageOverlay, PagesSharingPageOnesResourcesKeepThemAsTheyWere) {
         for (auto& page : pages) {
             page.getObjectHandle().replaceKey("/Resources", resources);
         }
-        QPDFWriter writer(shared, (dir / "shared.pdf").string().c_str());
+        // The writer keeps the name's pointer until it writes.
+        const std::string shared_name = (dir / "shared.pdf").string();
+        QPDFWriter writer(shared, shared_name.c_str());
         writer.write();
     }
     write_text_pdf(dir / "over.pdf", {"Stamped"});

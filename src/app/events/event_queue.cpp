@@ -6,7 +6,9 @@ namespace velmora {
 
 void EventQueue::put(UiEvent event) {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(event));
+    if (!closed_) {
+        queue_.push_back(std::move(event));
+    }
 }
 
 bool EventQueue::take_all(std::deque<UiEvent>& out) {
@@ -25,6 +27,9 @@ bool EventQueue::take_all(std::deque<UiEvent>& out) {
 
 void EventQueue::put_back(std::deque<UiEvent> events) {
     std::lock_guard lock(mutex_);
+    if (closed_) {
+        return;
+    }
     std::move(queue_.begin(), queue_.end(), std::back_inserter(events));
     queue_.swap(events);
 }
@@ -32,6 +37,16 @@ void EventQueue::put_back(std::deque<UiEvent> events) {
 std::size_t EventQueue::size() const {
     std::lock_guard lock(mutex_);
     return queue_.size();
+}
+
+void EventQueue::close() {
+    std::deque<UiEvent> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.swap(queue_);
+    }
+    // Destroyed outside the lock: an event may hold the last reference to what posted it.
 }
 
 Report queue_report(const std::shared_ptr<EventQueue>& queue) {

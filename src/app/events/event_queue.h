@@ -23,9 +23,15 @@ class EventQueue {
 
     std::size_t size() const;
 
+    // Drops every queued event and every later one: the window that drained them is gone. Events
+    // hold the monitors that posted them, and a monitor's report holds the queue, so events left
+    // queued would keep both alive for good.
+    void close();
+
   private:
     mutable std::mutex mutex_;
     std::deque<UiEvent> queue_;
+    bool closed_ = false;
 };
 
 // The report callback of every worker: the queue's put operation. It keeps the queue alive.

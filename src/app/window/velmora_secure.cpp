@@ -106,6 +106,7 @@ VelmoraSecure::~VelmoraSecure() {
     protect_page_.reset();
     cleaner_page_.reset();
     dashboard_.reset();
+    events->close();
 }
 
 void VelmoraSecure::set_dialogs(std::unique_ptr<Dialogs> dialogs) {

@@ -63,6 +63,25 @@ TEST(EventQueue, KeepsOrderAcrossThreadsAndPutBack) {
     EXPECT_EQ(std::get<ScanDoneEvent>(again[1]).counted, 2000);
 }
 
+// A monitor's report keeps the queue alive and a queued event keeps the monitor alive: closing the
+// queue with the window breaks that circle, for the events queued and those posted later.
+TEST(EventQueue, AClosedQueueLetsGoOfQueuedAndLaterEvents) {
+    auto queue = std::make_shared<EventQueue>();
+    auto monitor = RansomwareMonitor::create(queue_report(queue));
+    std::weak_ptr<const RansomwareMonitor> watched = monitor;
+    queue->put(MonitorStartedEvent{0, monitor});
+    monitor.reset();
+    ASSERT_FALSE(watched.expired()) << "the queued event holds the monitor";
+    queue->close();
+    EXPECT_TRUE(watched.expired());
+    queue->put(ScanDoneEvent{1, 0, 0});
+    std::deque<UiEvent> left;
+    left.push_back(ScanDoneEvent{2, 0, 0});
+    queue->put_back(std::move(left));
+    std::deque<UiEvent> taken;
+    EXPECT_FALSE(queue->take_all(taken));
+}
+
 TEST_F(DispatcherTest, APassInsertsItsRowsInOneBatch) {
     VelmoraSecure& w = window();
     QSignalSpy inserted(w.dashboard().activity, &QAbstractItemModel::rowsInserted);

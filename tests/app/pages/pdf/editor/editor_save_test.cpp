@@ -225,7 +225,9 @@ TEST_F(EditorSave, ATurnedOrShiftedPageGetsTheItemsWhereTheyWereShown) {
             QPDFObjectHandle page = QPDFPageDocumentHelper(document).getAllPages().front().getObjectHandle();
             page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle({30, 40, 625, 882}));
             page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(rotation));
-            QPDFWriter writer(document, turned.string().c_str());
+            // The writer keeps the name's pointer until it writes.
+            const std::string turned_name = turned.string();
+            QPDFWriter writer(document, turned_name.c_str());
             writer.write();
         }
         const bool sideways = rotation % 180 != 0;
