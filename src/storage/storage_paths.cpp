@@ -14,8 +14,16 @@ namespace {
 // Every set of paths ever chosen stays alive and unchanged: a reference that storage_paths()
 // gave out (a worker thread may still hold one) never sees its paths overwritten by a later
 // set_storage_paths, it keeps naming the paths of its time. A deque never moves its elements.
-std::mutex paths_mutex;
-std::deque<StoragePaths> chosen_paths;
+// Neither is ever destroyed: a monitor thread still running while the program exits reads them
+// after the static destructors have run.
+std::mutex& paths_mutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::deque<StoragePaths>& chosen_paths() {
+    static auto* chosen = new std::deque<StoragePaths>;
+    return *chosen;
+}
 const StoragePaths* current_paths = nullptr;
 
 }  // namespace
@@ -41,17 +49,17 @@ StoragePaths compute_storage_paths(const EnvLookup& env, const fs::path& home, c
 }
 
 const StoragePaths& storage_paths() {
-    std::lock_guard lock(paths_mutex);
+    std::lock_guard lock(paths_mutex());
     if (!current_paths) {
         current_paths =
-            &chosen_paths.emplace_back(compute_storage_paths(env_value, home_dir(), resource_dir()));
+            &chosen_paths().emplace_back(compute_storage_paths(env_value, home_dir(), resource_dir()));
     }
     return *current_paths;
 }
 
 void set_storage_paths(const StoragePaths& paths) {
-    std::lock_guard lock(paths_mutex);
-    current_paths = &chosen_paths.emplace_back(paths);
+    std::lock_guard lock(paths_mutex());
+    current_paths = &chosen_paths().emplace_back(paths);
 }
 
 }  // namespace velmora
