@@ -70,7 +70,8 @@ TEST(SmbclientFailure, StatusLineFirstThenExitCodeOnlyForTheShareList) {
 
 TEST(SmbShareList, DiskSharesOnly) {
     std::string out =
-        "Disk|docs|Example documents\nIPC|IPC$|IPC Service\nPrinter|lp|x\nDisk|My Share|\nDisk|bare\nDisk||no name\nDisk|\n";
+        "Disk|docs|Example documents\nIPC|IPC$|IPC Service\nPrinter|lp|x\nDisk|My "
+        "Share|\nDisk|bare\nDisk||no name\nDisk|\n";
     std::vector<RemoteEntry> expected = {{"docs", true}, {"My Share", true}, {"bare", true}};
     EXPECT_EQ(parse_smb_share_list(out), expected);
 }
