@@ -42,7 +42,12 @@ std::vector<KeyringItem> velmora_items() {
         gpointer value = nullptr;
         g_hash_table_iter_init(&iter, table);
         while (g_hash_table_iter_next(&iter, &key, &value)) {
-            entry.attributes[static_cast<const char*>(key)] = static_cast<const char*>(value);
+            // "xdg:" attributes are the keyring's own: gnome-keyring adds xdg:schema to an item
+            // it has written to disk and read back, at a moment of its choosing.
+            std::string name = static_cast<const char*>(key);
+            if (name.rfind("xdg:", 0) != 0) {
+                entry.attributes[name] = static_cast<const char*>(value);
+            }
         }
         g_hash_table_unref(table);
         if (SecretValue* secret = secret_item_get_secret(item)) {
