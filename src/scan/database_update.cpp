@@ -1,4 +1,5 @@
 #include "scan/database_update.h"
+#include "scan/private_clamd.h"
 
 #include <algorithm>
 #include <thread>
@@ -114,6 +115,10 @@ void run_database_update(const Report& report, const std::optional<fs::path>& fr
         event = failure("FreshClam: " + error_text(error));
     } catch (...) {
         event = failure("FreshClam: the update failed unexpectedly");
+    }
+    if (event.status == 0) {
+        // A running daemon of ours would go on with the old signatures.
+        PrivateClamd::instance().database_updated();
     }
     // Outside the try: a failing report must not lead to a second event.
     report(std::move(event));

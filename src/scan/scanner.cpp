@@ -145,7 +145,11 @@ bool Scanner::clamav_detect(const fs::path& path) {
     if (!clamscan) {
         return false;
     }
-    return clamav_check(*clamscan, path, stop);
+    if (!clamav_ || clamav_for_ != *clamscan) {
+        clamav_ = std::make_unique<ClamavEngine>(clamav_setup_for(*clamscan));
+        clamav_for_ = *clamscan;
+    }
+    return clamav_->detect(path, stop);
 }
 
 ScanCounters Scanner::_scan_files(const fs::path& target) {
@@ -220,6 +224,9 @@ void Scanner::scan(const fs::path& target) {
     } catch (const std::exception& error) {
         log_warning("Scan aborted for " + path_to_text(target) + ": " + error_text(error));
         counters = {};
+    }
+    if (clamav_) {
+        clamav_->finish();
     }
     report(ScanDoneEvent{counters.counted, counters.onedrive_skipped, counters.locked_skipped});
 }

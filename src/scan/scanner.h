@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include <utility>
 
 #include "common/ui_event.h"
+#include "scan/clamav_engine.h"
 #include "scan/onedrive.h"
 
 namespace velmora {
@@ -64,6 +67,13 @@ class Scanner {
     std::unordered_set<std::string> signatures;
     // How file attributes are read for the OneDrive test; replaceable where the system cannot set them.
     AttributeReader attribute_reader = read_file_attributes;
+    // Where ClamAV's checks go for the clamscan found (which daemon, which database).
+    std::function<ClamavSetup(const std::filesystem::path&)> clamav_setup_for = clamav_setup;
+
+  private:
+    // Made at the first check, so that a scan without risky files starts no daemon.
+    std::unique_ptr<ClamavEngine> clamav_;
+    std::filesystem::path clamav_for_;  // the clamscan it was made for
 };
 
 }  // namespace velmora

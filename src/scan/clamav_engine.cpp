@@ -1,0 +1,152 @@
+#include "scan/clamav_engine.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/system_paths.h"
+#include "scan/clamav.h"
+#include "storage/activity_log.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace velmora {
+namespace {
+
+bool is_file(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::optional<fs::path> system_clamd_config() {
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    if (auto chosen = env_value("VELMORA_CLAMD_CONF")) {
+        return chosen->empty() ? std::nullopt : std::optional<fs::path>(*chosen);
+    }
+    for (const char* candidate : {"/etc/clamav/clamd.conf", "/etc/clamd.d/scan.conf", "/etc/clamd.conf"}) {
+        if (is_file(candidate)) {
+            return fs::path(candidate);
+        }
+    }
+    return std::nullopt;
+#endif
+}
+
+std::optional<fs::path> clamd_beside([[maybe_unused]] const fs::path& clamscan) {
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    fs::path folder = clamscan.parent_path();
+    for (const fs::path& candidate : {folder / "clamd", folder.parent_path() / "sbin" / "clamd"}) {
+        if (is_file(candidate)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+#endif
+}
+
+std::string file_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+ClamavSetup clamav_setup(const fs::path& clamscan) {
+    ClamavSetup setup;
+    setup.clamscan = clamscan;
+    setup.clamd = clamd_beside(clamscan);
+    setup.system_config = system_clamd_config();
+    fs::path database = clamav_database_dir();
+    if (folder_has_clamav_database(database)) {
+        setup.database = database;
+    }
+    return setup;
+}
+
+ClamavEngine::ClamavEngine(ClamavSetup setup) : setup_(std::move(setup)) {}
+
+ClamavEngine::~ClamavEngine() {
+    finish();
+}
+
+void ClamavEngine::finish() {
+    PrivateClamd::instance().release(user_);
+    route_ = Route::undecided;
+}
+
+void ClamavEngine::choose_route() {
+    route_ = Route::clamscan;
+    if (setup_.system_config) {
+        auto socket = clamd_local_socket(file_text(*setup_.system_config));
+        if (socket) {
+            auto pong = clamd_command(*socket, "PING", 2s);
+            if (pong && *pong == "PONG") {
+                auto commands = clamd_command(*socket, "VERSIONCOMMANDS", 2s);
+                system_socket_ = *socket;
+                system_transfer_ = commands && clamd_accepts_fd_passing(*commands) ? ClamdTransfer::fd_passing
+                                                                                   : ClamdTransfer::stream;
+                route_ = Route::system_daemon;
+                return;
+            }
+        }
+    }
+    if (setup_.clamd) {
+        route_ = Route::private_daemon;
+    }
+}
+
+std::optional<bool> ClamavEngine::ask_daemon(const fs::path& file, const std::atomic<bool>& stop) {
+    if (route_ == Route::system_daemon) {
+        ClamdVerdict verdict = clamd_check_file(system_socket_, file, system_transfer_, stop);
+        if (verdict != ClamdVerdict::failed) {
+            return verdict == ClamdVerdict::found;
+        }
+        if (!stop.load() && !clamd_command(system_socket_, "PING", 2s)) {
+            log_warning("The system's ClamAV daemon stopped answering; checks go to clamscan");
+            route_ = Route::clamscan;
+        }
+        return std::nullopt;
+    }
+    if (route_ == Route::private_daemon) {
+        PrivateClamd& daemon = PrivateClamd::instance();
+        auto socket = daemon.socket_for(user_, {*setup_.clamd, setup_.database}, stop);
+        if (!socket) {
+            if (user_.given_up) {
+                route_ = Route::clamscan;
+            }
+            return std::nullopt;
+        }
+        ClamdVerdict verdict = clamd_check_file(*socket, file, ClamdTransfer::fd_passing, stop);
+        if (verdict != ClamdVerdict::failed) {
+            return verdict == ClamdVerdict::found;
+        }
+        if (!stop.load()) {
+            daemon.check_failed(user_);
+            if (user_.given_up) {
+                route_ = Route::clamscan;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool ClamavEngine::detect(const fs::path& file, const std::atomic<bool>& stop) {
+    if (route_ == Route::undecided) {
+        choose_route();
+    }
+    if (auto answer = ask_daemon(file, stop)) {
+        return *answer;
+    }
+    if (stop.load()) {
+        return false;
+    }
+    return clamav_check(setup_.clamscan, file, stop);
+}
+
+}  // namespace velmora

@@ -1,0 +1,284 @@
+// ClamAV checks through a loaded daemon, against the real clamd and clamscan: the same verdicts
+// through a system-style daemon, our own daemon and clamscan; our daemon's life (one per scan,
+// stopped at the end and by a stop, never outliving the program); a daemon killed mid-scan.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "common/verdict.h"
+#include "platform/find_executable.h"
+#include "platform/owned_process.h"
+#include "platform/process.h"
+#include "scan/clamav_engine.h"
+#include "scan/scanner.h"
+#include "support/data_dir_fixture.h"
+#include "support/wait.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace velmora {
+namespace {
+
+const std::string PAYLOAD = "velmora clamd test payload\n";
+
+// Gone, or a zombie nobody has reaped yet: either way it no longer runs.
+bool process_ended(long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return true;
+    }
+    std::size_t after_name = line.rfind(')');
+    return after_name != std::string::npos && line.size() > after_name + 2 && line[after_name + 2] == 'Z';
+}
+
+class ClamdTest : public test::DataDirTest {
+  protected:
+    void SetUp() override {
+        auto clamscan = find_executable("clamscan");
+        std::error_code ec;
+        if (!clamscan || !fs::exists(CLAMD, ec)) {
+            GTEST_SKIP() << "clamscan or clamd is not installed (scripts/install-deps installs them)";
+        }
+        // The system-style daemon runs as another user: it may enter these folders but not read
+        // what the test keeps private.
+        fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        shared_ = root_ / "shared";
+        fs::create_directories(shared_ / "daemon");
+        fs::permissions(shared_, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+        fs::permissions(shared_ / "daemon", fs::perms::all);
+        database_ = shared_ / "db";
+        fs::create_directories(database_);
+        fs::path sample = root_.write("sample", PAYLOAD);
+        ProcessOptions sigtool;
+        sigtool.argv = {"sigtool", "--md5", sample.string()};
+        std::string line = run_process(sigtool).out;
+        test::write_file(database_ / "test.hdb",
+                         line.substr(0, line.rfind(':') + 1) + "Velmora.Test.Payload\n");
+        fs::permissions(database_ / "test.hdb", fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::others_read);
+
+        // clamscan as installed, with the test's database; every file it is asked about is recorded.
+        calls_ = root_ / "clamscan-calls";
+        clamscan_ = root_ / "install" / "bin" / "clamscan";
+        fs::create_directories(clamscan_.parent_path());
+        test::write_file(clamscan_, "#!/bin/sh\nfor last; do :; done\nprintf '%s\\n' \"$last\" >> '" +
+                                        calls_.string() + "'\nexec '" + clamscan->string() +
+                                        "' --database='" + database_.string() + "' \"$@\"\n");
+        fs::permissions(clamscan_, fs::perms::owner_all);
+    }
+
+    void TearDown() override {
+        if (system_daemon_ > 0) {
+            end_owned_process(system_daemon_, 2s);
+        }
+    }
+
+    ClamavSetup clamscan_only() const { return {clamscan_, std::nullopt, std::nullopt, std::nullopt}; }
+    ClamavSetup own_daemon() const { return {clamscan_, fs::path(CLAMD), std::nullopt, database_}; }
+
+    // A daemon as a system would run it: its own settings file, a socket open to all, and (when
+    // the tests run as root) the unprivileged user "nobody".
+    ClamavSetup system_daemon() {
+        fs::path socket = shared_ / "daemon" / "clamd.sock";
+        fs::path config = shared_ / "clamd.conf";
+        std::string text = "LocalSocket " + socket.string() +
+                           "\nLocalSocketMode 666\nFixStaleSocket yes\nForeground yes\nLogSyslog no\n"
+                           "DatabaseDirectory " +
+                           database_.string() + "\n";
+        if (::geteuid() == 0) {
+            text += "User nobody\n";
+        }
+        test::write_file(config, text);
+        OwnedProcess daemon =
+            start_owned_process({CLAMD, "--config-file=" + config.string()}, root_ / "system-clamd.log");
+        EXPECT_GT(daemon.pid, 0) << daemon.error;
+        system_daemon_ = daemon.pid;
+        EXPECT_TRUE(test::wait_until(
+            [&] {
+                auto pong = clamd_command(socket, "PING", 1s);
+                return pong && *pong == "PONG";
+            },
+            60s))
+            << test::read_file(root_ / "system-clamd.log");
+        return {clamscan_, std::nullopt, config, std::nullopt};
+    }
+
+    std::vector<std::string> clamscan_calls() const {
+        std::vector<std::string> calls;
+        std::ifstream in(calls_);
+        for (std::string line; std::getline(in, line);) {
+            calls.push_back(fs::path(line).filename().string());
+        }
+        return calls;
+    }
+
+    static constexpr const char* CLAMD = "/usr/sbin/clamd";
+    fs::path shared_;
+    fs::path database_;
+    fs::path clamscan_;
+    fs::path calls_;
+    long system_daemon_ = -1;
+};
+
+TEST_F(ClamdTest, EveryRouteGivesTheSameVerdicts) {
+    fs::path hit = root_.write("files/hit.exe", PAYLOAD);
+    fs::path clean = root_.write("files/clean.exe", "nothing to see\n");
+    fs::path blanks = root_.write("files/name with  blanks é ü.exe", PAYLOAD);
+    // Only we may read this one: a daemon running as another user gets it through us.
+    fs::path ours = root_.write("private/ours.exe", PAYLOAD);
+    fs::permissions(root_ / "private", fs::perms::owner_all);
+    fs::path vanished = root_ / "files" / "vanished.exe";
+    const std::vector<std::pair<fs::path, bool>> files = {
+        {hit, true}, {clean, false}, {blanks, true}, {ours, true}, {vanished, false}};
+
+    struct Route {
+        const char* name;
+        ClamavSetup setup;
+        ClamavEngine::Route route;
+    };
+    const Route routes[] = {
+        {"clamscan", clamscan_only(), ClamavEngine::Route::clamscan},
+        {"our daemon", own_daemon(), ClamavEngine::Route::private_daemon},
+        {"system daemon", system_daemon(), ClamavEngine::Route::system_daemon},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        fs::remove(calls_);
+        ClamavEngine engine(route.setup);
+        std::atomic<bool> stop{false};
+        for (const auto& [file, infected] : files) {
+            EXPECT_EQ(engine.detect(file, stop), infected) << file;
+        }
+        EXPECT_EQ(engine.route(), route.route);
+        if (route.route == ClamavEngine::Route::clamscan) {
+            EXPECT_EQ(clamscan_calls().size(), files.size());
+        } else {
+            // A daemon checks every file it can be given; the one it could not is checked again by
+            // clamscan.
+            EXPECT_EQ(clamscan_calls(), std::vector<std::string>{"vanished.exe"});
+        }
+    }
+
+    // Streamed instead of passed: the same answers from the system-style daemon.
+    fs::path socket = shared_ / "daemon" / "clamd.sock";
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(clamd_check_file(socket, ours, ClamdTransfer::stream, stop), ClamdVerdict::found);
+    EXPECT_EQ(clamd_check_file(socket, clean, ClamdTransfer::stream, stop), ClamdVerdict::clean);
+    EXPECT_EQ(clamd_check_file(socket, vanished, ClamdTransfer::stream, stop), ClamdVerdict::failed);
+}
+
+class ScanThroughOurDaemon : public ClamdTest {
+  protected:
+    struct Outcome {
+        std::map<std::string, std::string> verdicts;
+        std::set<long> daemons;  // the daemon's pid at each result
+    };
+
+    Outcome scan(const fs::path& folder, const std::function<void(Scanner&, int results)>& on_result = {}) {
+        Outcome outcome;
+        int results = 0;
+        Scanner* running = nullptr;
+        Scanner scanner([&](UiEvent event) {
+            if (auto* result = std::get_if<ResultEvent>(&event)) {
+                outcome.verdicts[result->path.filename().string()] = result->verdict;
+                outcome.daemons.insert(PrivateClamd::instance().pid());
+                if (on_result) {
+                    on_result(*running, ++results);
+                }
+            }
+        });
+        running = &scanner;
+        scanner.clamav_setup_for = [this](const fs::path&) { return own_daemon(); };
+        scanner.scan(folder);
+        return outcome;
+    }
+};
+
+TEST_F(ScanThroughOurDaemon, OneDaemonPerScanStoppedAtItsEnd) {
+    fs::path folder = root_ / "scan";
+    root_.write("scan/a.exe", PAYLOAD);
+    root_.write("scan/b.exe", PAYLOAD);
+    root_.write("scan/c.exe", "clean\n");
+    root_.write("scan/notes.txt", PAYLOAD);  // not risky: never sent to ClamAV
+    for (int round = 0; round < 2; ++round) {
+        int starts = PrivateClamd::instance().starts();
+        Outcome outcome = scan(folder);
+        EXPECT_EQ(outcome.verdicts,
+                  (std::map<std::string, std::string>{
+                      {"a.exe", THREAT}, {"b.exe", THREAT}, {"c.exe", SAFE}, {"notes.txt", SAFE}}));
+        EXPECT_EQ(PrivateClamd::instance().starts(), starts + 1);
+        outcome.daemons.erase(-1);  // before the first risky file
+        ASSERT_EQ(outcome.daemons.size(), 1u);
+        EXPECT_EQ(PrivateClamd::instance().pid(), -1);
+        EXPECT_TRUE(process_ended(*outcome.daemons.begin()));
+        EXPECT_TRUE(clamscan_calls().empty());
+    }
+}
+
+TEST_F(ScanThroughOurDaemon, AStopEndsTheScanAndTheDaemon) {
+    fs::path folder = root_ / "scan";
+    for (int i = 0; i < 20; ++i) {
+        root_.write("scan/f" + std::to_string(i) + ".exe", "clean\n");
+    }
+    Outcome outcome = scan(folder, [](Scanner& scanner, int) { scanner.stop = true; });
+    EXPECT_EQ(outcome.verdicts.size(), 1u);
+    outcome.daemons.erase(-1);
+    ASSERT_EQ(outcome.daemons.size(), 1u);
+    EXPECT_EQ(PrivateClamd::instance().pid(), -1);
+    EXPECT_TRUE(process_ended(*outcome.daemons.begin()));
+}
+
+TEST_F(ScanThroughOurDaemon, ADaemonKilledMidScanLeavesTheRestToClamscan) {
+    fs::path folder = root_ / "scan";
+    const int files = 6;
+    for (int i = 0; i < files; ++i) {
+        root_.write("scan/f" + std::to_string(i) + ".exe", PAYLOAD);
+    }
+    Outcome outcome = scan(folder, [](Scanner&, int results) {
+        if (results == 1) {
+            ::kill(static_cast<pid_t>(PrivateClamd::instance().pid()), SIGKILL);
+        }
+    });
+    ASSERT_EQ(outcome.verdicts.size(), static_cast<std::size_t>(files));
+    for (const auto& [name, verdict] : outcome.verdicts) {
+        EXPECT_EQ(verdict, THREAT) << name;
+    }
+    // The first file was the daemon's; each later one had its check from clamscan.
+    EXPECT_EQ(clamscan_calls().size(), static_cast<std::size_t>(files - 1));
+    EXPECT_EQ(PrivateClamd::instance().pid(), -1);
+}
+
+TEST_F(ClamdTest, OurDaemonEndsWithAProgramKilledOutright) {
+    fs::path file = root_.write("files/hit.exe", PAYLOAD);
+    fs::path answer = root_ / "answer";
+    OwnedProcess owner = start_owned_process(
+        {CLAMD_OWNER, clamscan_.string(), CLAMD, database_.string(), file.string(), answer.string()},
+        root_ / "owner.log");
+    ASSERT_GT(owner.pid, 0) << owner.error;
+    ASSERT_TRUE(test::wait_until([&] { return fs::exists(answer); }, 60s))
+        << test::read_file(root_ / "owner.log");
+    std::istringstream words(test::read_file(answer));
+    long daemon = -1;
+    std::string verdict;
+    words >> daemon >> verdict;
+    EXPECT_EQ(verdict, "found");
+    ASSERT_GT(daemon, 0);
+    EXPECT_FALSE(process_ended(daemon));
+
+    ::kill(static_cast<pid_t>(owner.pid), SIGKILL);
+    end_owned_process(owner.pid, 0ms);
+    EXPECT_TRUE(test::wait_until([&] { return process_ended(daemon); }, 10s));
+    if (!process_ended(daemon)) {
+        ::kill(static_cast<pid_t>(daemon), SIGKILL);
+    }
+}
+
+}  // namespace
+}  // namespace velmora
