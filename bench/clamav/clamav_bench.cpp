@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
     // clamscan is given the database the way a wrapper would: through its --database option.
     fs::path wrapper = root / "bin" / "clamscan";
     fs::create_directories(wrapper.parent_path());
-    std::ofstream(wrapper) << "#!/bin/sh\nexec '" << clamscan->string() << "' --database='" << (root / "db").string()
-                           << "' \"$@\"\n";
+    std::ofstream(wrapper) << "#!/bin/sh\nexec '" << clamscan->string() << "' --database='"
+                           << (root / "db").string() << "' \"$@\"\n";
     fs::permissions(wrapper, fs::perms::owner_all);
 
     ClamavEngine per_file({wrapper, std::nullopt, std::nullopt, std::nullopt});
@@ -144,12 +144,13 @@ int main(int argc, char** argv) {
     double loaded_ms = (ours.seconds - ours.first_seconds) / (count - 1) * 1000;
     std::printf("clamscan per file: %.2f s for %d files (%.0f ms per file), %d found\n", peer.seconds, count,
                 peer.seconds / count * 1000, peer.found);
-    std::printf("our daemon: %.2f s for %d files, of which %.2f s to start it and check the first; %.2f ms per file "
-                "once loaded (goal under 20 ms), %d found\n",
-                ours.seconds, count, ours.first_seconds, loaded_ms, ours.found);
+    std::printf(
+        "our daemon: %.2f s for %d files, of which %.2f s to start it and check the first; %.2f ms per file "
+        "once loaded (goal under 20 ms), %d found\n",
+        ours.seconds, count, ours.first_seconds, loaded_ms, ours.found);
     std::printf("daemon memory: %.0f MiB resident\n", daemon_kib / 1024.0);
-    bench::report("clamav " + std::to_string(count) + " files", ours.seconds, "clamscan per file", peer.seconds,
-                  "daemon at least 20x faster: ratio at most 0.05");
+    bench::report("clamav " + std::to_string(count) + " files", ours.seconds, "clamscan per file",
+                  peer.seconds, "daemon at least 20x faster: ratio at most 0.05");
     fs::remove_all(root, ec);
     return ours.found == peer.found ? 0 : 1;
 }

@@ -13,10 +13,12 @@ using namespace std::chrono_literals;
 namespace velmora {
 namespace {
 
+#ifndef _WIN32
 bool is_file(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
+#endif
 
 std::optional<fs::path> system_clamd_config() {
 #ifdef _WIN32

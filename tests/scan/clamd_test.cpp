@@ -280,5 +280,38 @@ TEST_F(ClamdTest, OurDaemonEndsWithAProgramKilledOutright) {
     }
 }
 
+TEST_F(ClamdTest, AnIdleDaemonIsStoppedAndStartsAgainWhenNeeded) {
+    fs::path file = root_.write("files/hit.exe", PAYLOAD);
+    ClamavEngine monitor(own_daemon());  // like a monitor: it keeps the daemon between checks
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(monitor.detect(file, stop));
+    int starts = PrivateClamd::instance().starts();
+    long first = PrivateClamd::instance().pid();
+    ASSERT_GT(first, 0);
+    PrivateClamd::instance().set_idle_limit(200ms);
+    EXPECT_TRUE(test::wait_until([] { return PrivateClamd::instance().pid() == -1; }));
+    EXPECT_TRUE(process_ended(first));
+    PrivateClamd::instance().set_idle_limit(std::chrono::minutes(5));
+    EXPECT_TRUE(monitor.detect(file, stop));
+    EXPECT_EQ(PrivateClamd::instance().starts(), starts + 1);
+    EXPECT_TRUE(clamscan_calls().empty());
+}
+
+TEST_F(ClamdTest, AfterADatabaseUpdateTheDaemonKnowsTheNewSignatures) {
+    const std::string later = "a payload signed only later\n";
+    fs::path file = root_.write("files/later.exe", later);
+    ClamavEngine engine(own_daemon());
+    std::atomic<bool> stop{false};
+    ASSERT_FALSE(engine.detect(file, stop));
+    ProcessOptions sigtool;
+    sigtool.argv = {"sigtool", "--md5", file.string()};
+    std::string line = run_process(sigtool).out;
+    test::write_file(database_ / "later.hdb", line.substr(0, line.rfind(':') + 1) + "Velmora.Test.Later\n");
+    PrivateClamd::instance().database_updated();
+    EXPECT_TRUE(test::wait_until([&] { return engine.detect(file, stop); }, 30s));
+    EXPECT_EQ(engine.route(), ClamavEngine::Route::private_daemon);
+    EXPECT_TRUE(clamscan_calls().empty());
+}
+
 }  // namespace
 }  // namespace velmora
