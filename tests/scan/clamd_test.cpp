@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "scan/clamav_engine.h"
 #include "scan/scanner.h"
+#include "storage/activity_log.h"
 #include "support/data_dir_fixture.h"
 #include "support/wait.h"
 
@@ -41,6 +42,7 @@ bool process_ended(long pid) {
 class ClamdTest : public test::DataDirTest {
   protected:
     void SetUp() override {
+        init_storage();
         auto clamscan = find_executable("clamscan");
         std::error_code ec;
         if (!clamscan || !fs::exists(CLAMD, ec)) {
@@ -108,6 +110,12 @@ class ClamdTest : public test::DataDirTest {
             60s))
             << test::read_file(root_ / "system-clamd.log");
         return {clamscan_, std::nullopt, config, std::nullopt};
+    }
+
+    // What the daemon's keeper logged: why a daemon did not start or was given up.
+    std::string log() const {
+        auto file = log_destination();
+        return file && fs::exists(*file) ? test::read_file(*file) : "";
     }
 
     std::vector<std::string> clamscan_calls() const {
@@ -213,12 +221,12 @@ TEST_F(ScanThroughOurDaemon, OneDaemonPerScanStoppedAtItsEnd) {
         EXPECT_EQ(outcome.verdicts,
                   (std::map<std::string, std::string>{
                       {"a.exe", THREAT}, {"b.exe", THREAT}, {"c.exe", SAFE}, {"notes.txt", SAFE}}));
-        EXPECT_EQ(PrivateClamd::instance().starts(), starts + 1);
+        EXPECT_EQ(PrivateClamd::instance().starts(), starts + 1) << log();
         outcome.daemons.erase(-1);  // before the first risky file
-        ASSERT_EQ(outcome.daemons.size(), 1u);
+        ASSERT_EQ(outcome.daemons.size(), 1u) << log();
         EXPECT_EQ(PrivateClamd::instance().pid(), -1);
         EXPECT_TRUE(process_ended(*outcome.daemons.begin()));
-        EXPECT_TRUE(clamscan_calls().empty());
+        EXPECT_TRUE(clamscan_calls().empty()) << log();
     }
 }
 
