@@ -225,8 +225,12 @@ TEST(ScanDuration, RoundsHalvesToEven) {
 
 TEST_F(DashboardTest, RecordScanKeepsFlaggedResultsInOrder) {
     VelmoraSecure& w = window();
-    w.dashboard().results = {
-        {"/a", "SAFE", "1"}, {"/b", "THREAT", "2"}, {"/c", "REVIEW", "3"}, {"/d", "THREAT", "4"}};
+    ActivityModel* activity = w.dashboard().activity;
+    activity->stage_result("/a", "SAFE", "1");
+    activity->stage_result("/b", "THREAT", "2");
+    activity->stage_error("/broken", "Input/output error");  // not a result: never flagged
+    activity->stage_result("/c", "REVIEW", "3");
+    activity->stage_result("/d", "THREAT", "4");
     w.dashboard().scan_started.reset();
     w.dashboard().record_scan("/target", 4, false);
     ReportHistory history = load_report_history();
