@@ -1,5 +1,6 @@
 #include "app/pages/dashboard/scan_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,10 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t DIGEST_BYTES = 32;
+// Large enough that a block holds thousands of rows, small enough that the last one's unused end
+// does not matter.
+constexpr std::size_t ARENA_BLOCK_BYTES = std::size_t{1} << 20;
+constexpr std::size_t ROWS_PER_BLOCK = std::size_t{1} << 13;
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
 int hex_value(char c) {
@@ -65,61 +70,83 @@ std::string_view native_bytes(const fs::path& path) {
 
 }  // namespace
 
-ScanRows::Row& ScanRows::_start_row(const fs::path& path, RowKind kind) {
-    Row& row = rows_.emplace_back();
-    row.begin = arena_.size();
-    row.kind = kind;
-    _append(native_bytes(path), row.path_bytes);
-    return row;
-}
-
-void ScanRows::_append(std::string_view bytes, std::uint32_t& count) {
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+void ScanRows::_add(const fs::path& path, RowKind kind, std::string_view word, std::string_view tail,
+                    bool packed_digest) {
+    std::string_view native = native_bytes(path);
+    constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max();
+    if (native.size() > limit || word.size() > limit || tail.size() > limit) {
         throw std::length_error("scan row text too long");
     }
-    arena_.insert(arena_.end(), bytes.begin(), bytes.end());
-    count = static_cast<std::uint32_t>(bytes.size());
+    std::size_t bytes = native.size() + word.size() + tail.size();
+    if (blocks_.empty() || block_capacity_ - block_used_ < bytes) {
+        // A row never spans two blocks; a longer one gets a block of its own size.
+        block_capacity_ = std::max(ARENA_BLOCK_BYTES, bytes);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_capacity_));
+        block_used_ = 0;
+    }
+    Row row;
+    row.block = static_cast<std::uint32_t>(blocks_.size() - 1);
+    row.offset = static_cast<std::uint32_t>(block_used_);
+    row.path_bytes = static_cast<std::uint32_t>(native.size());
+    row.word_bytes = static_cast<std::uint32_t>(word.size());
+    row.tail_bytes = static_cast<std::uint32_t>(tail.size());
+    row.kind = kind;
+    row.packed_digest = packed_digest;
+    char* out = blocks_.back().get() + block_used_;
+    for (std::string_view part : {native, word, tail}) {
+        if (!part.empty()) {
+            std::memcpy(out, part.data(), part.size());
+            out += part.size();
+        }
+    }
+    block_used_ += bytes;
+    if (size_ % ROWS_PER_BLOCK == 0) {
+        row_blocks_.push_back(std::make_unique<Row[]>(ROWS_PER_BLOCK));
+    }
+    row_blocks_.back()[size_ % ROWS_PER_BLOCK] = row;
+    ++size_;
 }
 
 void ScanRows::add_result(const fs::path& path, std::string_view verdict, std::string_view digest) {
-    Row& row = _start_row(path, verdict_kind(verdict));
-    if (row.kind == RowKind::other_verdict) {
-        _append(verdict, row.word_bytes);
-    }
+    RowKind kind = verdict_kind(verdict);
+    std::string_view word = kind == RowKind::other_verdict ? verdict : std::string_view();
     if (auto bytes = packed_digest(digest)) {
-        row.packed_digest = true;
-        _append({bytes->data(), bytes->size()}, row.tail_bytes);
+        _add(path, kind, word, {bytes->data(), bytes->size()}, true);
     } else {
-        _append(digest, row.tail_bytes);
+        _add(path, kind, word, digest, false);
     }
 }
 
 void ScanRows::add_error(const fs::path& path, std::string_view error) {
-    Row& row = _start_row(path, RowKind::error);
-    _append(error, row.tail_bytes);
+    _add(path, RowKind::error, {}, error, false);
 }
 
 void ScanRows::clear() {
     // Swapped out rather than cleared: a million rows' storage goes back at once.
-    std::vector<char>().swap(arena_);
-    std::vector<Row>().swap(rows_);
+    std::vector<std::unique_ptr<char[]>>().swap(blocks_);
+    std::vector<std::unique_ptr<Row[]>>().swap(row_blocks_);
+    size_ = 0;
+    block_used_ = 0;
+    block_capacity_ = 0;
 }
 
-std::string_view ScanRows::_bytes(std::uint64_t begin, std::uint32_t count) const {
-    return {arena_.data() + begin, count};
+const ScanRows::Row& ScanRows::_row(std::size_t index) const {
+    return row_blocks_[index / ROWS_PER_BLOCK][index % ROWS_PER_BLOCK];
+}
+
+const char* ScanRows::_start(const Row& row) const {
+    return blocks_[row.block].get() + row.offset;
 }
 
 fs::path ScanRows::path(std::size_t index) const {
-    const Row& row = rows_[index];
+    const Row& row = _row(index);
     fs::path::string_type native(row.path_bytes / sizeof(fs::path::value_type), fs::path::value_type{});
-    if (row.path_bytes > 0) {
-        std::memcpy(native.data(), arena_.data() + row.begin, row.path_bytes);
-    }
+    std::memcpy(native.data(), _start(row), row.path_bytes);
     return fs::path(std::move(native));
 }
 
 std::string_view ScanRows::verdict(std::size_t index) const {
-    const Row& row = rows_[index];
+    const Row& row = _row(index);
     switch (row.kind) {
         case RowKind::safe:
             return SAFE;
@@ -132,15 +159,15 @@ std::string_view ScanRows::verdict(std::size_t index) const {
         case RowKind::other_verdict:
             break;
     }
-    return _bytes(row.begin + row.path_bytes, row.word_bytes);
+    return {_start(row) + row.path_bytes, row.word_bytes};
 }
 
 std::string ScanRows::digest(std::size_t index) const {
-    const Row& row = rows_[index];
+    const Row& row = _row(index);
     if (row.kind == RowKind::error) {
         return {};
     }
-    std::string_view tail = _bytes(row.begin + row.path_bytes + row.word_bytes, row.tail_bytes);
+    std::string_view tail(_start(row) + row.path_bytes + row.word_bytes, row.tail_bytes);
     if (!row.packed_digest) {
         return std::string(tail);
     }
@@ -155,11 +182,11 @@ std::string ScanRows::digest(std::size_t index) const {
 }
 
 std::string_view ScanRows::error(std::size_t index) const {
-    const Row& row = rows_[index];
+    const Row& row = _row(index);
     if (row.kind != RowKind::error) {
         return {};
     }
-    return _bytes(row.begin + row.path_bytes, row.tail_bytes);
+    return {_start(row) + row.path_bytes, row.tail_bytes};
 }
 
 }  // namespace velmora
