@@ -1,9 +1,12 @@
 #include "support/bench_util.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace velmora::bench {
 
@@ -32,6 +35,15 @@ double peak_rss_mib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+long long settled_rss_bytes() {
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    long long resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
 }
 
 void report(const std::string& name, double ours, const std::string& peer_name, double peer,

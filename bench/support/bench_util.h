@@ -20,6 +20,10 @@ std::pair<double, double> best_seconds_alternating(const std::function<void()>& 
 // Peak resident memory of this process so far, in MiB.
 double peak_rss_mib();
 
+// Resident memory of this process now, in bytes, after the allocator has handed back to the
+// system what is free (what a long-running program would reuse is not counted as held).
+long long settled_rss_bytes();
+
 // Prints one result line: "name: ours X s, peer Y s, ratio Z (goal ...)".
 void report(const std::string& name, double ours, const std::string& peer_name, double peer,
             const std::string& goal);

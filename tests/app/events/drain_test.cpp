@@ -92,7 +92,9 @@ TEST_F(DispatcherTest, APassInsertsItsRowsInOneBatch) {
     w.drain();
     EXPECT_EQ(w.dashboard().activity->rowCount(), 501);
     EXPECT_EQ(inserted.count(), 1);
-    EXPECT_EQ(w.dashboard().results.size(), 500u);  // error rows are not results
+    // Error rows are not results.
+    EXPECT_FALSE(w.dashboard().scan_rows().is_error(499));
+    EXPECT_TRUE(w.dashboard().scan_rows().is_error(500));
     // The error row: ERROR, the error text, only the stripe tag.
     EXPECT_EQ(w.dashboard().activity->row(500).status, QStringLiteral("ERROR"));
     EXPECT_EQ(w.dashboard().activity->row(500).hash, QStringLiteral("Input/output error"));

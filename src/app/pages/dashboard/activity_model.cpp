@@ -3,59 +3,71 @@
 #include <QBrush>
 #include <QColor>
 #include <iterator>
+#include <string>
+#include <string_view>
 
+#include "app/ui/text_convert.h"
 #include "app/window/theme.h"
 
 namespace velmora {
+namespace {
+
+QString text_of(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
 
 int ActivityModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
 
 int ActivityModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(std::size(ACTIVITY_COLUMNS));
 }
 
-namespace {
-
-const QString& cell_text(const ActivityRow& row, int column) {
+QString ActivityModel::_cell_text(int index, int column) const {
+    auto row = static_cast<std::size_t>(index);
     switch (column) {
         case 0:
-            return row.file;
+            return qpath(rows_.path(row));
         case 1:
-            return row.status;
+            return text_of(rows_.verdict(row));
         default:
-            return row.hash;
+            if (rows_.is_error(row)) {
+                return text_of(rows_.error(row));
+            }
+            return text_of(std::string_view(rows_.digest(row)).substr(0, 16)) + QStringLiteral("…");
     }
 }
 
-}  // namespace
+ActivityRow ActivityModel::row(int index) const {
+    return {_cell_text(index, 0), _cell_text(index, 1), _cell_text(index, 2),
+            !rows_.is_error(static_cast<std::size_t>(index))};
+}
 
 QVariant ActivityModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) {
+    if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const ActivityRow& row = rows_[index.row()];
     switch (role) {
         case Qt::DisplayRole:
-            return cell_text(row, index.column());
+            return _cell_text(index.row(), index.column());
         case Qt::ToolTipRole:
             // A tool tip that looks like markup is drawn as markup; a file may be named like a tag.
             return QStringLiteral("<p style='white-space:pre'>%1</p>")
-                .arg(cell_text(row, index.column()).toHtmlEscaped());
+                .arg(_cell_text(index.row(), index.column()).toHtmlEscaped());
         case Qt::ForegroundRole:
-            if (row.verdict_tag) {
-                if (row.status == QLatin1String("SAFE")) {
+            switch (rows_.kind(static_cast<std::size_t>(index.row()))) {
+                case RowKind::safe:
                     return QBrush(QColor(C::green));
-                }
-                if (row.status == QLatin1String("THREAT")) {
+                case RowKind::threat:
                     return QBrush(QColor(C::red));
-                }
-                if (row.status == QLatin1String("REVIEW")) {
+                case RowKind::review:
                     return QBrush(QColor(C::amber));
-                }
+                default:
+                    return {};
             }
-            return {};
         case Qt::BackgroundRole:
             if (index.row() % 2 == 1) {
                 return QBrush(QColor(ODD_ROW_BACKGROUND));
@@ -81,41 +93,39 @@ QVariant ActivityModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-void ActivityModel::stage(ActivityRow row) {
-    staged_.push_back(std::move(row));
+void ActivityModel::stage_result(const std::filesystem::path& path, std::string_view verdict,
+                                 std::string_view digest) {
+    rows_.add_result(path, verdict, digest);
+}
+
+void ActivityModel::stage_error(const std::filesystem::path& path, std::string_view error) {
+    rows_.add_error(path, error);
 }
 
 void ActivityModel::flush() {
-    if (staged_.empty()) {
+    if (shown_ == rows_.size()) {
         return;
     }
-    int first = static_cast<int>(rows_.size());
-    beginInsertRows({}, first, first + static_cast<int>(staged_.size()) - 1);
-    if (rows_.empty()) {
-        rows_.swap(staged_);
-    } else {
-        rows_.insert(rows_.end(), std::make_move_iterator(staged_.begin()),
-                     std::make_move_iterator(staged_.end()));
-    }
-    staged_.clear();
+    beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(rows_.size()) - 1);
+    shown_ = rows_.size();
     endInsertRows();
 }
 
 void ActivityModel::clear() {
-    staged_.clear();
-    if (rows_.empty()) {
+    if (shown_ == 0) {
+        rows_.clear();
         return;
     }
     beginResetModel();
     rows_.clear();
+    shown_ = 0;
     endResetModel();
 }
 
 QStringList ActivityModel::tags(int index) const {
     QStringList out;
-    const ActivityRow& row = rows_[index];
-    if (row.verdict_tag) {
-        out << row.status;
+    if (!rows_.is_error(static_cast<std::size_t>(index))) {
+        out << _cell_text(index, 1);
     }
     out << (index % 2 == 1 ? QStringLiteral("odd") : QStringLiteral("even"));
     return out;

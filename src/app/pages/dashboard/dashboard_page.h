@@ -26,15 +26,9 @@ class QWidget;
 namespace velmora {
 
 class ActivityModel;
+class ScanRows;
 class Scanner;
 struct ScanEntry;
-
-// One classified file of the current or last scan.
-struct ScanResult {
-    std::filesystem::path path;
-    std::string verdict;
-    std::string digest;
-};
 
 // Seconds rounded to the nearest whole number, halves to even: a scan's recorded duration.
 std::int64_t rounded_seconds(double seconds);
@@ -67,7 +61,9 @@ class DashboardPage : public Page {
     void flush_rows();
 
     // ---- the scan
-    std::vector<ScanResult> results;
+    // The rows of the current or last scan, kept by the activity table; its results are the rows
+    // that are not errors.
+    const ScanRows& scan_rows() const;
     std::shared_ptr<Scanner> scanner;
     std::filesystem::path scan_target;
     // What the running or last scan walks; choosing a folder meanwhile changes only scan_target.

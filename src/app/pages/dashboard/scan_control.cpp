@@ -106,7 +106,6 @@ void DashboardPage::start(const fs::path& requested) {
     scan_target = target;
     scanned_target = target;
     scan_started = std::chrono::steady_clock::now();
-    results.clear();
     activity->clear();
 
     progress_frame->show();
@@ -143,9 +142,11 @@ void DashboardPage::animate_scan_icon(int index) {
 
 void DashboardPage::record_scan(const fs::path& target, std::int64_t files, bool stopped) {
     ScanEntry entry;
-    for (const ScanResult& result : results) {
-        if (result.verdict == THREAT || result.verdict == REVIEW) {
-            entry.flagged.push_back({path_to_text(result.path), result.verdict, result.digest});
+    const ScanRows& rows = scan_rows();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (rows.kind(row) == RowKind::threat || rows.kind(row) == RowKind::review) {
+            entry.flagged.push_back(
+                {path_to_text(rows.path(row)), std::string(rows.verdict(row)), rows.digest(row)});
         }
     }
     entry.date = local_time_text();

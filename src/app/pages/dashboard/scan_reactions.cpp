@@ -14,14 +14,17 @@
 
 namespace velmora {
 
+// A result is kept once, as its row; the scan's results are read back from the rows.
 void DashboardPage::on_event(const ResultEvent& event) {
-    results.push_back({event.path, event.verdict, event.digest});
-    activity->stage({qpath(event.path), qtext(event.verdict),
-                     qtext(event.digest.substr(0, 16)) + QStringLiteral("…"), true});
+    activity->stage_result(event.path, event.verdict, event.digest);
 }
 
 void DashboardPage::on_event(const ErrorEvent& event) {
-    activity->stage({qpath(event.path), QString::fromLatin1(ERROR_WORD), qtext(event.error), false});
+    activity->stage_error(event.path, event.error);
+}
+
+const ScanRows& DashboardPage::scan_rows() const {
+    return activity->rows();
 }
 
 void DashboardPage::on_event(const ScanDoneEvent& event) {
@@ -38,11 +41,17 @@ void DashboardPage::on_event(const ScanDoneEvent& event) {
     progress->setRange(0, 1);
     progress_frame->hide();
 
+    const ScanRows& rows = scan_rows();
     int threats = 0;
     int reviews = 0;
-    for (const ScanResult& result : results) {
-        threats += result.verdict == THREAT;
-        reviews += result.verdict == REVIEW;
+    std::vector<QuarantineItem> items;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (rows.kind(row) == RowKind::threat) {
+            ++threats;
+            items.emplace_back(rows.path(row), rows.digest(row));
+        } else if (rows.kind(row) == RowKind::review) {
+            ++reviews;
+        }
     }
     QString summary =
         QStringLiteral(" • %1 files • %2 threats • %3 review").arg(event.counted).arg(threats).arg(reviews);
@@ -54,12 +63,6 @@ void DashboardPage::on_event(const ScanDoneEvent& event) {
 
     record_scan(scanned_target, event.counted, stopped);
 
-    std::vector<QuarantineItem> items;
-    for (const ScanResult& result : results) {
-        if (result.verdict == THREAT) {
-            items.emplace_back(result.path, result.digest);
-        }
-    }
     if (!items.empty() && !stopped) {
         QTimer::singleShot(
             300, this, [this, items] { window_.offer_quarantine(items, QStringLiteral("Scan results")); });

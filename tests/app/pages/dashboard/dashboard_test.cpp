@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include <QTextDocument>
+#include <set>
 #include "app/pages/dashboard/activity_model.h"
 #include "app/ui/text_convert.h"
 #include "app/window/theme.h"
@@ -13,6 +14,8 @@
 #include "common/time_text.h"
 #include "refused_threads.h"
 #include "scan/scanner.h"
+#include "scan/sha256.h"
+#include "storage/quarantine.h"
 #include "storage/report_history.h"
 #include "window_fixture.h"
 
@@ -71,6 +74,76 @@ TEST_F(DashboardTest, ThreeFilesGiveStripedRowsColouredByVerdict) {
     EXPECT_EQ(history.scans[0].target, path_to_text(fs::canonical(root_ / "target")));
     EXPECT_EQ(w.dashboard().stat_labels["files"]->text(), QStringLiteral("3"));
     EXPECT_EQ(w.dashboard().stat_labels["last"]->text(), qtext(history.scans[0].date.substr(0, 16)));
+}
+
+// What the table shows, what the history records and what goes into quarantine come from the
+// kept rows: every path and digest exactly as the scanner found them, names that are not ASCII or
+// not text at all included.
+TEST_F(DashboardTest, RowsHistoryAndQuarantineKeepTheScannedPathsAndDigests) {
+    struct File {
+        fs::path path;
+        bool threat;
+    };
+    std::vector<File> files = {
+        {root_.write(fs::path(u8"target/laporan ü 日本.txt"), "safe"), false},
+        {root_.write(fs::path(u8"target/ancaman-ü.txt"), "known bad"), true},
+#ifndef _WIN32
+        {root_.write(fs::path(std::string("target/bad-\xff.txt")), "known bad too"), true},
+#endif
+    };
+    std::vector<fs::path> threats;
+    for (File& file : files) {
+        file.path = fs::canonical(file.path);
+        if (file.threat) {
+            threats.push_back(file.path);
+        }
+    }
+    mark_as_threats(threats);
+    script->answers.push_back(true);  // move the threats to quarantine
+    scan_and_wait(root_ / "target");
+
+    VelmoraSecure& w = window();
+    ActivityModel* activity = w.dashboard().activity;
+    ASSERT_EQ(activity->rowCount(), static_cast<int>(files.size()));
+    std::set<std::pair<std::string, std::string>> flagged_expected;
+    for (const File& file : files) {
+        SCOPED_TRACE(path_to_text(file.path));
+        const std::string digest = *sha256(file.path, [] { return false; });
+        int found = -1;
+        for (int i = 0; i < activity->rowCount(); ++i) {
+            if (activity->rows().path(static_cast<std::size_t>(i)) == file.path) {
+                found = i;
+            }
+        }
+        ASSERT_GE(found, 0);
+        ActivityRow row = activity->row(found);
+        EXPECT_EQ(row.file, qpath(file.path));
+        EXPECT_EQ(row.status, file.threat ? QStringLiteral("THREAT") : QStringLiteral("SAFE"));
+        EXPECT_EQ(row.hash, qtext(digest.substr(0, 16)) + QStringLiteral("…"));
+        EXPECT_EQ(activity->rows().digest(static_cast<std::size_t>(found)), digest);
+        if (file.threat) {
+            flagged_expected.insert({path_to_text(file.path), digest});
+        }
+    }
+
+    ReportHistory history = load_report_history();
+    ASSERT_EQ(history.scans.size(), 1u);
+    std::set<std::pair<std::string, std::string>> flagged;
+    for (const FlaggedItem& item : history.scans[0].flagged) {
+        EXPECT_EQ(item.status, "THREAT");
+        flagged.insert({item.path, item.sha256});
+    }
+    EXPECT_EQ(flagged, flagged_expected);
+
+    ASSERT_TRUE(qt_wait_until([&] { return !script->of("info").empty(); }));
+    std::set<std::pair<std::string, std::string>> quarantined;
+    for (const QuarantineEntry& entry : load_quarantine_index()) {
+        quarantined.insert({entry.original, entry.sha256});
+    }
+    EXPECT_EQ(quarantined, flagged_expected);
+    for (const fs::path& threat : threats) {
+        EXPECT_FALSE(fs::exists(threat)) << path_to_text(threat);
+    }
 }
 
 TEST_F(DashboardTest, RunningScanShowsStopButtonAndProgress) {
@@ -225,8 +298,12 @@ TEST(ScanDuration, RoundsHalvesToEven) {
 
 TEST_F(DashboardTest, RecordScanKeepsFlaggedResultsInOrder) {
     VelmoraSecure& w = window();
-    w.dashboard().results = {
-        {"/a", "SAFE", "1"}, {"/b", "THREAT", "2"}, {"/c", "REVIEW", "3"}, {"/d", "THREAT", "4"}};
+    ActivityModel* activity = w.dashboard().activity;
+    activity->stage_result("/a", "SAFE", "1");
+    activity->stage_result("/b", "THREAT", "2");
+    activity->stage_error("/broken", "Input/output error");  // not a result: never flagged
+    activity->stage_result("/c", "REVIEW", "3");
+    activity->stage_result("/d", "THREAT", "4");
     w.dashboard().scan_started.reset();
     w.dashboard().record_scan("/target", 4, false);
     ReportHistory history = load_report_history();
