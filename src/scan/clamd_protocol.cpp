@@ -3,19 +3,10 @@
 #include <sstream>
 
 #include "common/path_text.h"
+#include "common/text_util.h"
 
 namespace velmora {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const char* blanks = " \t\r\n";
-    std::size_t begin = text.find_first_not_of(blanks);
-    if (begin == std::string_view::npos) {
-        return {};
-    }
-    std::size_t end = text.find_last_not_of(blanks);
-    return text.substr(begin, end - begin + 1);
-}
 
 // The daemon ends an answer with NUL (commands sent with "z") or a newline.
 std::string_view without_terminator(std::string_view answer) {
@@ -65,26 +56,26 @@ std::optional<std::string> clamd_local_socket(std::string_view config) {
     std::size_t begin = 0;
     while (begin <= config.size()) {
         std::size_t end = config.find('\n', begin);
-        std::string_view line = trimmed(
-            config.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+        std::string line =
+            trim(config.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
         begin = end == std::string_view::npos ? config.size() + 1 : end + 1;
         if (line.empty() || line.front() == '#') {
             continue;
         }
         std::size_t gap = line.find_first_of(" \t=");
-        if (gap == std::string_view::npos || line.substr(0, gap) != "LocalSocket") {
+        if (gap == std::string::npos || line.substr(0, gap) != "LocalSocket") {
             continue;
         }
-        std::string_view value = trimmed(line.substr(gap + 1));
+        std::string value = trim(std::string_view(line).substr(gap + 1));
         if (!value.empty() && value.front() == '=') {
-            value = trimmed(value.substr(1));
+            value = trim(std::string_view(value).substr(1));
         }
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);
         }
         if (!value.empty()) {
-            socket = std::string(value);
+            socket = value;
         }
     }
     return socket;
