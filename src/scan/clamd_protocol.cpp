@@ -1,9 +1,10 @@
 #include "scan/clamd_protocol.h"
 
+#include <algorithm>
 #include <sstream>
 
-#include "common/path_text.h"
 #include "common/text_util.h"
+#include "platform/process.h"
 
 namespace velmora {
 namespace {
@@ -62,14 +63,11 @@ std::optional<std::string> clamd_local_socket(std::string_view config) {
         if (line.empty() || line.front() == '#') {
             continue;
         }
-        std::size_t gap = line.find_first_of(" \t=");
+        std::size_t gap = line.find_first_of(" \t");
         if (gap == std::string::npos || line.substr(0, gap) != "LocalSocket") {
             continue;
         }
         std::string value = trim(std::string_view(line).substr(gap + 1));
-        if (!value.empty() && value.front() == '=') {
-            value = trim(std::string_view(value).substr(1));
-        }
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);
@@ -82,8 +80,13 @@ std::optional<std::string> clamd_local_socket(std::string_view config) {
 }
 
 std::optional<std::string> private_clamd_config(const std::filesystem::path& socket) {
-    std::string path = path_to_text(socket);
-    if (path.empty() || path.find_first_of(" \t\r\n#\"'") != std::string::npos) {
+    // The bytes of the name as the daemon will open it, not a text form of them.
+    std::string path = path_arg(socket);
+    bool plain = !path.empty() && std::none_of(path.begin(), path.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte <= ' ' || byte == 0x7f || c == '#' || c == '"' || c == '\'';
+    });
+    if (!plain) {
         return std::nullopt;
     }
     return "# The program's own ClamAV daemon: a local socket for its owner only, no network.\n"

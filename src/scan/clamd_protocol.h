@@ -22,7 +22,7 @@ std::optional<std::string> clamd_local_socket(std::string_view config);
 
 // The configuration of a daemon of our own: the local socket only (owner-only), in the
 // foreground, logging to its standard error. Nothing when the socket's path cannot be written
-// into the file as one value (a blank, a '#', a line break).
+// into the file as one value (a blank or another control character, a '#', a quote).
 std::optional<std::string> private_clamd_config(const std::filesystem::path& socket);
 
 }  // namespace velmora

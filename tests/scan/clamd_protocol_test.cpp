@@ -46,7 +46,6 @@ TEST(ClamdProtocol, TheSocketOfTheSystemSettings) {
          "/var/run/clamav/clamd.ctl"},
         {"  LocalSocket\t/run/clamd.scan/clamd.sock  \r\n", "/run/clamd.scan/clamd.sock"},
         {"LocalSocket \"/run/with blank/clamd.sock\"\n", "/run/with blank/clamd.sock"},
-        {"LocalSocket = /run/eq.sock\n", "/run/eq.sock"},
         {"#LocalSocket /run/commented.sock\nTCPSocket 3310\n", std::nullopt},
         {"LocalSocketGroup clamav\nLocalSocketMode 660\n", std::nullopt},
         {"LocalSocket /first.sock\nLocalSocket /second.sock\n", "/second.sock"},
@@ -65,9 +64,12 @@ TEST(ClamdProtocol, OurDaemonListensOnlyOnItsPrivateSocket) {
     EXPECT_NE(config->find("\nLocalSocketMode 600\n"), std::string::npos);
     EXPECT_NE(config->find("\nForeground yes\n"), std::string::npos);
     EXPECT_EQ(config->find("TCPSocket"), std::string::npos);
+    // A name that is no valid text is written as its bytes, which the daemon opens.
+    const std::string bytes = "/tmp/velmora-0/clamd-12/clam\xA4.sock";
+    EXPECT_EQ(clamd_local_socket(private_clamd_config(bytes).value_or("")), bytes);
     // A path the settings file would read differently is refused rather than written.
-    for (const char* bad :
-         {"/tmp/with blank/clamd.sock", "/tmp/x#y/clamd.sock", "/tmp/x\ny/clamd.sock", ""}) {
+    for (const char* bad : {"/tmp/with blank/clamd.sock", "/tmp/x#y/clamd.sock", "/tmp/x\ny/clamd.sock",
+                            "/tmp/x\vy/clamd.sock", ""}) {
         EXPECT_FALSE(private_clamd_config(bad)) << bad;
     }
 }

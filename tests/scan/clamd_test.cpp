@@ -288,6 +288,26 @@ TEST_F(ClamdTest, OurDaemonEndsWithAProgramKilledOutright) {
     }
 }
 
+TEST_F(ClamdTest, ADaemonThatCannotStartLeavesTheChecksToClamscan) {
+    fs::path hit = root_.write("files/hit.exe", PAYLOAD);
+    fs::path clean = root_.write("files/clean.exe", "nothing to see\n");
+    fs::path empty = root_ / "empty-db";
+    fs::create_directories(empty);
+    ClamavSetup setup = own_daemon();
+    setup.database = empty;  // the daemon refuses to run without signatures
+    int starts = PrivateClamd::instance().starts();
+    ClamavEngine engine(setup);
+    std::atomic<bool> stop{false};
+    EXPECT_TRUE(engine.detect(hit, stop));
+    EXPECT_FALSE(engine.detect(clean, stop));
+    EXPECT_EQ(engine.route(), ClamavEngine::Route::clamscan);
+    // One attempt for the scan, not one per file.
+    EXPECT_EQ(PrivateClamd::instance().starts(), starts + 1);
+    EXPECT_EQ(PrivateClamd::instance().pid(), -1);
+    EXPECT_EQ(clamscan_calls(), (std::vector<std::string>{"hit.exe", "clean.exe"}));
+    EXPECT_NE(log().find("The ClamAV daemon did not start"), std::string::npos) << log();
+}
+
 TEST_F(ClamdTest, AnIdleDaemonIsStoppedAndStartsAgainWhenNeeded) {
     fs::path file = root_.write("files/hit.exe", PAYLOAD);
     ClamavEngine monitor(own_daemon());  // like a monitor: it keeps the daemon between checks
