@@ -17,6 +17,7 @@
 #include <fstream>
 #include <random>
 
+#include "common/hex_text.h"
 #include "platform/find_executable.h"
 #include "platform/private_temp.h"
 #include "scan/clamav_engine.h"
@@ -30,21 +31,11 @@ namespace {
 
 const std::string PAYLOAD = "velmora bench payload: not a virus\n";
 
-std::string hex(const unsigned char* bytes, std::size_t size) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
 std::string md5_hex(const std::string& content) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_Digest(content.data(), content.size(), digest, &size, EVP_md5(), nullptr);
-    return hex(digest, size);
+    return hex_text({reinterpret_cast<const char*>(digest), size});
 }
 
 void write_database(const fs::path& folder, std::mt19937_64& random) {
@@ -64,7 +55,8 @@ void write_database(const fs::path& folder, std::mt19937_64& random) {
         for (unsigned char& b : pattern) {
             b = static_cast<unsigned char>(random());
         }
-        bodies << "Bench.Body." << i << ":0:*:" << hex(pattern, sizeof pattern) << '\n';
+        bodies << "Bench.Body." << i
+               << ":0:*:" << hex_text({reinterpret_cast<const char*>(pattern), sizeof pattern}) << '\n';
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "common/hex_text.h"
 #include "scan/sha256.h"
 
 namespace fs = std::filesystem;
@@ -46,13 +47,7 @@ std::string Sha256::hex_digest() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(state_->ctx, digest, &length);
-    static const char* hex = "0123456789abcdef";
-    std::string text(length * 2, '0');
-    for (unsigned int i = 0; i < length; ++i) {
-        text[2 * i] = hex[digest[i] >> 4];
-        text[2 * i + 1] = hex[digest[i] & 0xF];
-    }
-    return text;
+    return hex_text({reinterpret_cast<const char*>(digest), length});
 }
 
 FileReader::FileReader(const fs::path& path) : path_(path) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/hex_text.h"
 #include "scan/sha256.h"
 
 namespace fs = std::filesystem;
@@ -77,13 +78,7 @@ void Sha256::update(const void* data, std::size_t size) {
 std::string Sha256::hex_digest() {
     unsigned char digest[32];
     check(BCryptFinishHash(state_->hash, digest, sizeof digest, 0), "finish");
-    static const char* hex = "0123456789abcdef";
-    std::string text(64, '0');
-    for (int i = 0; i < 32; ++i) {
-        text[2 * i] = hex[digest[i] >> 4];
-        text[2 * i + 1] = hex[digest[i] & 0xF];
-    }
-    return text;
+    return hex_text({reinterpret_cast<const char*>(digest), sizeof digest});
 }
 
 FileReader::FileReader(const fs::path& path) : path_(path) {

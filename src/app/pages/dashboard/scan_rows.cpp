@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/hex_text.h"
 #include "common/verdict.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +20,6 @@ constexpr std::size_t DIGEST_BYTES = 32;
 // does not matter.
 constexpr std::size_t ARENA_BLOCK_BYTES = std::size_t{1} << 20;
 constexpr std::size_t ROWS_PER_BLOCK = std::size_t{1} << 13;
-constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') {
@@ -171,14 +171,7 @@ std::string ScanRows::digest(std::size_t index) const {
     if (!row.packed_digest) {
         return std::string(tail);
     }
-    std::string text;
-    text.reserve(2 * tail.size());
-    for (char byte : tail) {
-        auto value = static_cast<unsigned char>(byte);
-        text += HEX_DIGITS[value >> 4];
-        text += HEX_DIGITS[value & 0xF];
-    }
-    return text;
+    return hex_text(tail);
 }
 
 std::string_view ScanRows::error(std::size_t index) const {
