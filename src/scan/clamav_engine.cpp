@@ -1,8 +1,6 @@
 #include "scan/clamav_engine.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/read_file.h"
 #include "platform/system_paths.h"
 #include "scan/clamav.h"
 #include "storage/activity_log.h"
@@ -50,13 +48,6 @@ std::optional<fs::path> clamd_beside([[maybe_unused]] const fs::path& clamscan) 
 #endif
 }
 
-std::string file_text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 ClamavSetup clamav_setup(const fs::path& clamscan) {
@@ -85,7 +76,7 @@ void ClamavEngine::finish() {
 void ClamavEngine::choose_route() {
     route_ = Route::clamscan;
     if (setup_.system_config) {
-        auto socket = clamd_local_socket(file_text(*setup_.system_config));
+        auto socket = clamd_local_socket(read_whole_file(*setup_.system_config).value_or(""));
         if (socket) {
             auto pong = clamd_command(*socket, "PING", 2s);
             if (pong && *pong == "PONG") {

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "common/path_text.h"
 #include "platform/owned_process.h"
 #include "platform/private_temp.h"
 #include "platform/process.h"
+#include "platform/read_file.h"
 #include "scan/clamd_client.h"
 #include "scan/clamd_protocol.h"
 #include "storage/activity_log.h"
@@ -28,10 +28,7 @@ constexpr auto START_LIMIT = 5min;
 constexpr auto STOP_GRACE = 2s;
 
 std::string last_lines(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
+    std::string all = read_whole_file(file).value_or("");
     while (!all.empty() && (all.back() == '\n' || all.back() == '\r')) {
         all.pop_back();
     }
@@ -86,13 +83,7 @@ std::optional<fs::path> PrivateClamd::socket_for(PrivateClamdUser& user, const P
 
 void PrivateClamd::check_failed(PrivateClamdUser& user) {
     std::lock_guard lock(mutex_);
-    if (pid_ > 0 && !owned_process_running(pid_)) {
-        log_warning("The ClamAV daemon (pid " + std::to_string(pid_) +
-                    ") ended unexpectedly: " + last_lines(folder_ / "clamd.log"));
-        pid_ = -1;
-        stop_daemon_locked();
-    }
-    if (pid_ <= 0) {
+    if (!daemon_alive_locked()) {
         user.given_up = true;
     }
 }
@@ -161,12 +152,7 @@ void PrivateClamd::keeper() {
             }
             continue;
         }
-        if (pid_ > 0 && !owned_process_running(pid_)) {
-            log_warning("The ClamAV daemon (pid " + std::to_string(pid_) +
-                        ") ended unexpectedly: " + last_lines(folder_ / "clamd.log"));
-            pid_ = -1;
-            stop_daemon_locked();
-        } else if (pid_ > 0 && Clock::now() - last_use_ > idle_limit_) {
+        if (daemon_alive_locked() && Clock::now() - last_use_ > idle_limit_) {
             log_info("The ClamAV daemon was idle and is stopped");
             stop_daemon_locked();
         }
@@ -247,6 +233,16 @@ void PrivateClamd::start_daemon(std::unique_lock<std::mutex>& lock) {
     socket_ = socket;
     last_use_ = Clock::now();
     log_info("The ClamAV daemon started (pid " + std::to_string(pid_) + ")");
+}
+
+bool PrivateClamd::daemon_alive_locked() {
+    if (pid_ > 0 && !owned_process_running(pid_)) {
+        log_warning("The ClamAV daemon (pid " + std::to_string(pid_) +
+                    ") ended unexpectedly: " + last_lines(folder_ / "clamd.log"));
+        pid_ = -1;
+        stop_daemon_locked();
+    }
+    return pid_ > 0;
 }
 
 void PrivateClamd::stop_daemon_locked() {

@@ -56,6 +56,8 @@ class PrivateClamd {
     PrivateClamd() = default;
     void keeper();
     void start_daemon(std::unique_lock<std::mutex>& lock);
+    // False when no daemon runs; one that has ended by itself is logged and forgotten.
+    bool daemon_alive_locked();
     void stop_daemon_locked();
 
     mutable std::mutex mutex_;

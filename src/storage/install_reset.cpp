@@ -1,10 +1,8 @@
 #include "storage/install_reset.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "common/text_util.h"
 #include "common/utf8.h"
+#include "platform/read_file.h"
 #include "platform/system_paths.h"
 #include "storage/preferences.h"
 #include "storage/report_history.h"
@@ -16,16 +14,11 @@ void reset_history_after_install() {
 }
 
 void reset_history_after_install(const std::filesystem::path& install_id_file) {
-    std::ifstream in(install_id_file, std::ios::binary);
-    if (!in) {
+    auto text = read_whole_file(install_id_file);
+    if (!text) {
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        return;
-    }
-    std::string id = trim(text.str());
+    std::string id = trim(*text);
     if (!is_utf8(id)) {
         return;  // unreadable as an identifier
     }

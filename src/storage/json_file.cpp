@@ -1,10 +1,8 @@
 #include "storage/json_file.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "common/path_text.h"
 #include "platform/file_ops.h"
+#include "platform/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -32,16 +30,8 @@ std::optional<Json> parse_stored_json(const std::string& text) {
 }
 
 std::optional<Json> read_json_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return parse_stored_json(buffer.str());
+    auto text = read_whole_file(path);
+    return text ? parse_stored_json(*text) : std::nullopt;
 }
 
 std::string json_text(const Json& value) {
