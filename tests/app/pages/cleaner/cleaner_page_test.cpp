@@ -299,7 +299,7 @@ TEST_F(CleanerPageTest, ReopenedDuringACleaningPassTheListWaitsForItsEnd) {
     ASSERT_EQ(script->of("warning").size(), 1u);
     EXPECT_EQ(script->of("warning")[0].text,
               QStringLiteral("Edge history: 2 item sedang dipakai dan dilewati."));
-    EXPECT_TRUE(w.cleaner_state().inspection);  // the next inspection
+    // The next inspection fills the list; it may already have ended here on a quick machine.
     wait_for_inspection();
     EXPECT_EQ(boxes().size(), 6u);
 }
