@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 namespace velmora::test {
 namespace {
 
+// The programs are started with -B: a run writes no compiled module into the source folder.
 const fs::path SCRIPTS = VELMORA_TEST_SUPPORT_DIR;
 
 std::string read_text(const fs::path& file) {
@@ -29,7 +30,7 @@ int start_and_read_port(std::unique_ptr<ServerProcess>& process, const std::vect
     process = std::make_unique<ServerProcess>(argv, log);
     if (!wait_until([&] { return !process->alive() || fs::exists(port_file); }, std::chrono::seconds(30)) ||
         !process->alive()) {
-        throw std::runtime_error(argv[1] + " did not start: " + read_text(log));
+        throw std::runtime_error(argv[2] + " did not start: " + read_text(log));
     }
     return std::stoi(read_text(port_file));
 }
@@ -39,7 +40,7 @@ int start_and_read_port(std::unique_ptr<ServerProcess>& process, const std::vect
 HostileFtpServer::HostileFtpServer(const fs::path& dir, const std::string& mode) : dir_(dir) {
     fs::create_directories(dir);
     port_ = start_and_read_port(process_,
-                                {"/usr/bin/python3", (SCRIPTS / "hostile_ftp_server.py").string(), mode,
+                                {"/usr/bin/python3", "-B", (SCRIPTS / "hostile_ftp_server.py").string(), mode,
                                  (dir / "port").string(), (dir / "commands.log").string()},
                                 dir / "port", dir / "server.log");
 }
@@ -57,8 +58,8 @@ void HostileFtpServer::stop() {
 HostileSftpServer::HostileSftpServer(const fs::path& dir, const std::string& mode) {
     fs::create_directories(dir);
     port_ = start_and_read_port(process_,
-                                {"/usr/bin/python3", (SCRIPTS / "hostile_sftp_server.py").string(), mode,
-                                 (dir / "port").string(), SFTP_USER, TEST_PASSWORD},
+                                {"/usr/bin/python3", "-B", (SCRIPTS / "hostile_sftp_server.py").string(),
+                                 mode, (dir / "port").string(), SFTP_USER, TEST_PASSWORD},
                                 dir / "port", dir / "server.log");
 }
 
