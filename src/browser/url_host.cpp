@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "browser/host_mapping.h"
 #include "common/text_util.h"
 
 namespace velmora {
@@ -116,33 +117,77 @@ bool is_ipv6_text(std::string_view text) {
     return true;
 }
 
+bool is_ascii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The address a "view-source:" address shows, or nothing for any other address.
+std::optional<std::string_view> viewed_source(std::string_view text) {
+    std::size_t scheme = scheme_length(text);
+    if (scheme > 0 && to_lower_ascii(text.substr(0, scheme)) == "view-source") {
+        return text.substr(scheme + 1);
+    }
+    return std::nullopt;
+}
+
+// Characters a browser refuses in a host name once it is decoded and mapped (a fullwidth solidus
+// maps to "/", an escape may decode to "@").
+bool has_forbidden_host_character(std::string_view name) {
+    for (char c : name) {
+        if (is_c0_or_space(c) || c == '\x7f' ||
+            std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A host name as the browser looks it up, or nothing when the browser refuses it. ASCII needs
+// lower case only; anything else goes through the browser's mapping.
+std::optional<std::string> looked_up_name(std::string_view host) {
+    std::string decoded = percent_decoded(host);
+    std::optional<std::string> name =
+        is_ascii(decoded) ? std::optional<std::string>(to_lower_ascii(decoded)) : browser_host_name(decoded);
+    if (!name || has_forbidden_host_character(*name)) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 }  // namespace
 
 std::optional<std::string> url_host(std::string_view url) {
     std::string text = browser_form(url);
+    // The page shown is the one of the address inside, so that address decides.
+    if (std::optional<std::string_view> inner = viewed_source(text)) {
+        return url_host(*inner);
+    }
     std::string_view rest = after_scheme(text);
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
     if (auto at = authority.rfind('@'); at != std::string_view::npos) {
         authority.remove_prefix(at + 1);
     }
-    std::string_view host;
     if (!authority.empty() && authority.front() == '[') {
         std::size_t close = authority.find(']');
         if (close == std::string_view::npos) {
             return std::nullopt;
         }
-        host = authority.substr(1, close - 1);
+        std::string_view host = authority.substr(1, close - 1);
         std::string_view after = authority.substr(close + 1);
         if (!is_ipv6_text(host) || (!after.empty() && after.front() != ':')) {
             return std::nullopt;
         }
-    } else {
-        if (authority.find_first_of("[]") != std::string_view::npos) {
-            return std::nullopt;
-        }
-        host = authority.substr(0, authority.find(':'));
+        return to_lower_ascii(host);
     }
-    return to_lower_ascii(percent_decoded(host));
+    if (authority.find_first_of("[]") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return looked_up_name(authority.substr(0, authority.find(':')));
 }
 
 bool is_blocked_host(std::string_view host, std::span<const std::string_view> blocked) {

@@ -91,14 +91,18 @@ struct RemoteEntry {
     bool operator==(const RemoteEntry&) const = default;
 };
 
+// `listing` names the listing that answers: an answer to one that the page has given up (a second
+// Connect, a Disconnect, another folder) is stale and changes nothing.
 struct ExplorerEntriesEvent {
     std::string protocol;
     std::string remote_path;
     std::vector<RemoteEntry> entries;
+    std::uint64_t listing = 0;
 };
 
 struct ExplorerErrorEvent {
     std::string error;
+    std::uint64_t listing = 0;
 };
 
 struct VpnStatusStateEvent {

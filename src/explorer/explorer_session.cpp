@@ -81,8 +81,8 @@ void ExplorerSession::change_protocol(bool reset_values) {
     }
 }
 
-std::optional<ListingRequest> ExplorerSession::begin_refresh(bool reset_history) {
-    if (loading) {
+std::optional<ListingRequest> ExplorerSession::begin_refresh(bool reset_history, bool replace_running) {
+    if (loading && !replace_running) {
         return std::nullopt;
     }
     std::string server = trim(host);
@@ -100,9 +100,24 @@ std::optional<ListingRequest> ExplorerSession::begin_refresh(bool reset_history)
         history = {folder};
         history_index = 0;
     }
+    give_up_listing();
     loading = true;
+    running_ = std::make_shared<std::atomic<bool>>(false);
     status = "Connecting and reading folder…";
+    ++listing_;
     return ListingRequest{protocol, server, *number, user, password, folder, remember};
+}
+
+ListingControl ExplorerSession::running_listing() const {
+    return {limits, running_, listing_};
+}
+
+void ExplorerSession::give_up_listing() {
+    if (running_) {
+        running_->store(true);
+        running_.reset();
+    }
+    loading = false;
 }
 
 void ExplorerSession::move_to(const std::string& next) {
@@ -180,6 +195,10 @@ bool ExplorerSession::back() {
 }
 
 bool ExplorerSession::take_entries(const ExplorerEntriesEvent& event) {
+    if (!answers_running_listing(event.listing)) {
+        return false;
+    }
+    running_.reset();
     loading = false;
     entries = event.entries;
     bool made_connection = !connected;
@@ -190,12 +209,17 @@ bool ExplorerSession::take_entries(const ExplorerEntriesEvent& event) {
 }
 
 void ExplorerSession::take_error(const ExplorerErrorEvent& event) {
+    if (!answers_running_listing(event.listing)) {
+        return;
+    }
+    running_.reset();
     loading = false;
     connected = false;
     status = "Connection failed: " + event.error;
 }
 
 void ExplorerSession::disconnect() {
+    give_up_listing();
     explorer_end_connection(protocol, host);
     entries.clear();
     connected = false;

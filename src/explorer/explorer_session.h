@@ -3,8 +3,11 @@
 // values, the folder history, the connection state and the last listing. The page draws it and
 // forwards the user's actions here; nothing in it depends on the window toolkit.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,9 +57,19 @@ class ExplorerSession {
     // SMB folders are chosen by opening shares and folders, never typed.
     bool folder_row_visible() const { return protocol != "SMB"; }
 
+    // What each listing may take; tests shorten it.
+    ListingLimits limits;
+
     // Checks the form and, when a listing may start, marks it running and returns its request;
-    // otherwise the status tells why (or nothing happens while a listing runs).
-    std::optional<ListingRequest> begin_refresh(bool reset_history = false);
+    // otherwise the status tells why. While a listing runs nothing happens, unless
+    // `replace_running` (a Connect, another folder): that listing is then given up for the new one.
+    std::optional<ListingRequest> begin_refresh(bool reset_history = false, bool replace_running = false);
+    // The limits, the give-up flag and the number of the listing that begin_refresh started.
+    ListingControl running_listing() const;
+    // Gives the running listing up: it ends as soon as it can, and its answer changes nothing.
+    void give_up_listing();
+    // Whether an answer belongs to the listing that runs now (any other is stale).
+    bool answers_running_listing(std::uint64_t listing) const { return loading && listing == listing_; }
 
     // Navigation. Each changes the folder and the history; the caller then refreshes when it
     // returns true (open_entry: a folder was opened; back: a step was taken). parent always asks for
@@ -65,14 +78,15 @@ class ExplorerSession {
     bool parent();
     bool back();
 
-    // The drain's reactions. take_entries returns true when this listing made the connection, the
-    // moment at which a ticked remember box stores the login that worked.
+    // The drain's reactions to the running listing's answer (stale answers are ignored).
+    // take_entries returns true when this listing made the connection, the moment at which a
+    // ticked remember box stores the login that worked.
     bool take_entries(const ExplorerEntriesEvent& event);
     void take_error(const ExplorerErrorEvent& event);
 
-    // Ends the connection state (the connect button, and the VPN going down): closes what Windows
-    // holds open for an SMB server, clears the entries and says "Disconnected.". Folder and history
-    // stay.
+    // Ends the connection state (the connect button, and the VPN going down): gives up a running
+    // listing, closes what Windows holds open for an SMB server, clears the entries and says
+    // "Disconnected.". Folder and history stay.
     void disconnect();
 
     // The remember box's values in their stored order; stored only while `remember` is set.
@@ -83,6 +97,9 @@ class ExplorerSession {
 
   private:
     void move_to(const std::string& next);
+
+    std::uint64_t listing_ = 0;                   // the number of the latest listing
+    std::shared_ptr<std::atomic<bool>> running_;  // its give-up flag while it runs
 };
 
 }  // namespace velmora

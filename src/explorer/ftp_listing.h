@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/ui_event.h"
+#include "explorer/listing_budget.h"
 
 namespace velmora {
 
@@ -15,6 +16,7 @@ inline constexpr std::chrono::seconds FTP_TIMEOUT{15};
 // with every name taken as a file. An empty user logs in as "anonymous" with "anonymous@". Throws
 // std::runtime_error with the server's reply or the client's message.
 std::vector<RemoteEntry> ftp_list(const std::string& host, int port, const std::string& username,
-                                  const std::string& password, const std::string& remote_path);
+                                  const std::string& password, const std::string& remote_path,
+                                  const ListingBudget& budget = ListingBudget());
 
 }  // namespace velmora

@@ -22,7 +22,7 @@ namespace {
 }  // namespace
 
 std::vector<RemoteEntry> ftp_list(const std::string&, int, const std::string&, const std::string&,
-                                  const std::string&) {
+                                  const std::string&, const ListingBudget&) {
     ftp_library_missing();
 }
 

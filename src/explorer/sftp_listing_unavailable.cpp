@@ -22,7 +22,7 @@ namespace {
 }  // namespace
 
 std::vector<RemoteEntry> sftp_list(const std::string&, int, const std::string&, const std::string&,
-                                   const std::string&) {
+                                   const std::string&, const ListingBudget&) {
     sftp_library_missing();
 }
 

@@ -85,6 +85,16 @@ bool match_middle(std::string_view middle, std::string_view& attributes) {
     return true;
 }
 
+// A line of the machine-readable share list ("Disk|name|comment", also IPC and printer shares).
+bool is_share_list_line(std::string_view line) {
+    for (std::string_view kind : {"Disk|", "IPC|", "Printer|"}) {
+        if (line.starts_with(kind)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string strip_slashes(std::string_view text) {
@@ -165,9 +175,13 @@ std::vector<std::string> smbclient_arguments(const std::string& host, int port,
 std::optional<std::string> nt_status_line(std::string_view output) {
     std::optional<std::string> found;
     for_each_line(output, [&](std::string_view line) {
-        if (!found && line.find("NT_STATUS_") != std::string_view::npos) {
-            found = trim(line);
+        // A file or share may be named with the word; only smbclient's own lines tell a failure.
+        RemoteEntry entry;
+        if (found || line.find("NT_STATUS_") == std::string_view::npos || is_share_list_line(line) ||
+            parse_smb_folder_line(line, entry)) {
+            return;
         }
+        found = trim(line);
     });
     return found;
 }

@@ -31,7 +31,8 @@ std::string smb_auth_file_text(const std::string& username, const std::string& p
 std::vector<std::string> smbclient_arguments(const std::string& host, int port,
                                              const std::string& remote_path, const std::string& auth_file);
 
-// The first line of the output that holds "NT_STATUS_", trimmed, or nothing.
+// The first line of the output that holds "NT_STATUS_" and is not an entry (of a folder or of the
+// share list), trimmed, or nothing.
 std::optional<std::string> nt_status_line(std::string_view output);
 
 // The failure of a run, or nothing when its output is to be read: a status line, or for the share

@@ -25,6 +25,9 @@ struct ProcessOptions {
     // Asked every poll_interval while the child runs; true ends the child.
     std::function<bool()> should_stop;
     std::chrono::milliseconds poll_interval{50};
+    // Standard output and standard error together may hold this many bytes; a child that writes more
+    // is ended like a stopped one, and what it wrote beyond the limit is dropped.
+    std::optional<std::size_t> output_limit;
     // After the terminate request, how long the child gets before it is killed.
     std::chrono::milliseconds terminate_grace{500};
     // Text mode: "\r\n" and lone "\r" in the output become "\n".
@@ -37,8 +40,9 @@ struct ProcessResult {
     std::string out;
     std::string err;
     bool timed_out = false;
-    bool stopped = false;  // ended because should_stop answered true
-    std::string error;     // why the child could not be started
+    bool stopped = false;         // ended because should_stop answered true
+    bool output_limited = false;  // ended because it wrote more than output_limit
+    std::string error;            // why the child could not be started
 };
 
 ProcessResult run_process(const ProcessOptions& options);

@@ -17,7 +17,7 @@ ExplorerSession listed(const std::string& protocol, const std::string& folder,
     s.path = folder;
     auto request = s.begin_refresh(true);
     EXPECT_TRUE(request);
-    s.take_entries({protocol, folder, std::move(entries)});
+    s.take_entries({protocol, folder, std::move(entries), s.running_listing().listing});
     return s;
 }
 
@@ -75,11 +75,54 @@ TEST(ExplorerSession, OneListingAtATime) {
     ExplorerSession s;
     s.host = "server";
     ASSERT_TRUE(s.begin_refresh());
+    ListingControl first = s.running_listing();
     s.status = "unchanged";
     EXPECT_FALSE(s.begin_refresh());
     EXPECT_EQ(s.status, "unchanged");
-    s.take_error({"boom"});
+    EXPECT_EQ(s.running_listing().listing, first.listing);
+    s.take_error({"boom", first.listing});
     EXPECT_TRUE(s.begin_refresh());
+}
+
+// A Connect, another folder or a Disconnect gives the running listing up: its flag is raised, so
+// the worker stops, and its late answer changes nothing, whether entries or an error.
+TEST(ExplorerSession, AGivenUpListingIsToldToStopAndItsLateAnswerChangesNothing) {
+    enum class Way { connect_again, other_folder, disconnect };
+    for (Way way : {Way::connect_again, Way::other_folder, Way::disconnect}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ExplorerSession s;
+        s.protocol = "FTP";
+        s.host = "server";
+        s.path = "/";
+        ASSERT_TRUE(s.begin_refresh(true));
+        ListingControl hung = s.running_listing();
+        ASSERT_TRUE(hung.abandoned);
+        EXPECT_FALSE(hung.abandoned->load());
+        std::optional<ListingControl> next;
+        if (way == Way::disconnect) {
+            s.disconnect();
+            EXPECT_FALSE(s.loading);
+        } else {
+            s.path = way == Way::other_folder ? "/pub" : "/";
+            ASSERT_TRUE(s.begin_refresh(way == Way::connect_again, true));
+            next = s.running_listing();
+            EXPECT_NE(next->listing, hung.listing);
+            EXPECT_FALSE(next->abandoned->load());
+        }
+        EXPECT_TRUE(hung.abandoned->load());
+        std::string status = s.status;
+        s.take_entries({"FTP", "/", {{"late", false}}, hung.listing});
+        s.take_error({"late error", hung.listing});
+        EXPECT_EQ(s.status, status);
+        EXPECT_TRUE(s.entries.empty());
+        EXPECT_FALSE(s.connected);
+        EXPECT_EQ(s.loading, next.has_value());
+        if (next) {
+            EXPECT_TRUE(s.take_entries({"FTP", s.path, {{"fresh", false}}, next->listing}));
+            EXPECT_EQ(s.entries.size(), 1u);
+            EXPECT_FALSE(next->abandoned->load()) << "an answered listing is not given up";
+        }
+    }
 }
 
 TEST(ExplorerSession, SmbNavigationThroughSharesFoldersParentAndBack) {
@@ -136,13 +179,14 @@ TEST(ExplorerSession, ListingResultsAndDisconnect) {
     s.host = "server";
     s.path = "/pub";
     ASSERT_TRUE(s.begin_refresh());
-    EXPECT_TRUE(s.take_entries({"FTP", "/pub", {{"x", false}}})) << "the first listing makes the connection";
+    EXPECT_TRUE(s.take_entries({"FTP", "/pub", {{"x", false}}, s.running_listing().listing}))
+        << "the first listing makes the connection";
     EXPECT_EQ(s.badge_text(), "● Connected");
     EXPECT_EQ(s.connect_button_text(), "Disconnect");
     ASSERT_TRUE(s.begin_refresh());
-    EXPECT_FALSE(s.take_entries({"FTP", "/pub", {{"x", false}}}));
+    EXPECT_FALSE(s.take_entries({"FTP", "/pub", {{"x", false}}, s.running_listing().listing}));
     ASSERT_TRUE(s.begin_refresh());
-    s.take_error({"530 Login incorrect."});
+    s.take_error({"530 Login incorrect.", s.running_listing().listing});
     EXPECT_FALSE(s.connected);
     EXPECT_FALSE(s.loading);
     EXPECT_EQ(s.status, "Connection failed: 530 Login incorrect.");

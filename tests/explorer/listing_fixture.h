@@ -17,12 +17,12 @@ inline void PrintTo(const RemoteEntry& entry, std::ostream* out) {
 namespace velmora::test {
 
 // The single event of one listing; fails the test when there is not exactly one.
-inline UiEvent list_once(const ListingRequest& request) {
+inline UiEvent list_once(const ListingRequest& request, const ListingControl& control = {}) {
     EventSink sink;
-    _explorer_list_remote(request, sink.callback());
+    _explorer_list_remote(request, sink.callback(), control);
     auto events = sink.events();
     EXPECT_EQ(events.size(), 1u);
-    return events.empty() ? UiEvent{ExplorerErrorEvent{"no event"}} : events.front();
+    return events.empty() ? UiEvent{ExplorerErrorEvent{"no event", 0}} : events.front();
 }
 
 inline std::vector<RemoteEntry> entries_of(const UiEvent& event) {

@@ -35,6 +35,8 @@ class SmbListingTest : public ::testing::Test {
     SmbListingTest() : tmp_env_("TMPDIR", (dir_ / "tmp").string()) {
         fs::create_directories(dir_ / "tmp");
         dir_.write("smb/public/My Docs/reports/q1 report.txt", "q");
+        // A name that holds smbclient's failure word is an entry like any other.
+        dir_.write("smb/public/My Docs/reports/NT_STATUS_LOGON_FAILURE.txt", "n");
         dir_.write("smb/public/My Docs/Grüße ü.txt", "u");
         dir_.write("smb/public/readme.txt", "r");
         dir_.write("smb/private/secret plan.txt", "s");
@@ -64,7 +66,9 @@ TEST_F(SmbListingTest, SharesFoldersAndLoginsAndNoAuthenticationFileLeft) {
         {"a folder with blanks",
          request(server, "public\\My Docs"),
          {{"reports", true}, {"Grüße ü.txt", false}}},
-        {"forward slashes", request(server, "/public/My Docs/reports/"), {{"q1 report.txt", false}}},
+        {"forward slashes",
+         request(server, "/public/My Docs/reports/"),
+         {{"NT_STATUS_LOGON_FAILURE.txt", false}, {"q1 report.txt", false}}},
         {"a user share",
          request(server, "private", SMB_USER, TEST_PASSWORD),
          {{"Archive", true}, {"secret plan.txt", false}}},

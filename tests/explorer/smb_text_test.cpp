@@ -62,6 +62,15 @@ TEST(SmbclientFailure, StatusLineFirstThenExitCodeOnlyForTheShareList) {
         {"", 255, true, "smbclient exit code 255"},
         {"  \n", 1, true, "smbclient exit code 1"},
         {"some warning\n", 1, false, std::nullopt},
+        // Entries named with the word are entries, not failures.
+        {"  NT_STATUS_ACCESS_DENIED.txt      A 1  Mon Jan  1 10:00:00 2024\n  b.txt  A 1  Mon Jan  1 "
+         "10:00:00 "
+         "2024\n",
+         0, false, std::nullopt},
+        {"  NT_STATUS_x  D 0  Mon Jan  1 10:00:00 2024\ntree connect failed: NT_STATUS_ACCESS_DENIED\n", 1,
+         false, "tree connect failed: NT_STATUS_ACCESS_DENIED"},
+        {"Disk|NT_STATUS_share|NT_STATUS_ comment\nIPC|IPC$|IPC Service (NT_STATUS_)\n", 0, true,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(smbclient_failure(c.output, c.exit_code, c.share_list), c.failure) << c.output;

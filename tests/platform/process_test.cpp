@@ -112,6 +112,23 @@ TEST(RunProcess, TimeLimitTerminatesTheChild) {
     EXPECT_EQ(r.exit_code, -SIGTERM);
 }
 
+// A child that writes without end is ended once its output passes the ceiling, and what it wrote
+// beyond it is not kept.
+TEST(RunProcess, AnOutputCeilingEndsAChildThatFloods) {
+    ProcessOptions options;
+    options.argv = {"sh", "-c", "yes 'a long line of output' & yes 'on standard error' >&2; wait"};
+    options.output_limit = 1024 * 1024;
+    options.timeout = 60s;
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult r = run_process(options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_TRUE(r.output_limited);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_GT(r.out.size() + r.err.size(), 1024u * 1024u);
+    EXPECT_LE(r.out.size() + r.err.size(), 1024u * 1024u + 2 * 65536u);
+}
+
 TEST(RunProcess, StopPredicateEndsTheChildAndKillsOneThatIgnoresTerminate) {
     std::atomic<bool> stop{false};
     ProcessOptions options;

@@ -61,12 +61,14 @@ ModalDialog build_modal_dialog(QWidget* owner, const ModalDialogSpec& spec) {
         heading_row->addWidget(logo);
     }
     auto* heading = new QLabel(spec.heading, body);
+    heading->setTextFormat(Qt::PlainText);
     heading->setObjectName(part_name(spec, "heading"));
     heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     heading_row->addWidget(heading, 1, Qt::AlignVCenter);
     column->addLayout(heading_row);
 
     auto* message = new QLabel(spec.message, body);
+    message->setTextFormat(Qt::PlainText);
     message->setObjectName(part_name(spec, "message"));
     message->setWordWrap(true);
     message->setFixedWidth(spec.message_width);

@@ -11,7 +11,11 @@ namespace velmora {
 
 QLabel* role_label(const QString& text, const char* role, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    set_role(label, role);
+    // Names, paths, server replies and tool output are shown as written, never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    if (role != nullptr) {
+        set_role(label, role);
+    }
     return label;
 }
 

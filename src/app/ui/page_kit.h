@@ -12,7 +12,8 @@ class QWidget;
 
 namespace velmora {
 
-// A label of one of the style sheet's roles ("page_title", "subtitle", "card_title", "note", ...).
+// A label of one of the style sheet's roles ("page_title", "subtitle", "card_title", "note", ...),
+// or of none for nullptr. Its text is plain text: what it shows may come from outside.
 QLabel* role_label(const QString& text, const char* role, QWidget* parent);
 
 // A button with the pointing-hand cursor, of a named look (nullptr: the plain look).

@@ -37,6 +37,7 @@ constexpr const char* LOGOUT_FALLBACK = "⇥";
 
 QLabel* rail_label(const QString& text, const char* name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -44,6 +45,7 @@ QLabel* rail_label(const QString& text, const char* name, QWidget* parent) {
 // An icon label three characters wide in the icon font.
 QLabel* icon_label(const QString& text, const IconFont& font, QWidget* parent, const char* name) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     QFont f = ui_font(font.points, false, font.family);
     label->setFont(f);
@@ -122,6 +124,7 @@ void VelmoraSecure::_build_rail(QWidget* rail) {
         row->addSpacing(6);
 
         auto* text = new QLabel(key, frame);
+        text->setTextFormat(Qt::PlainText);
         text->setObjectName(QStringLiteral("nav_text"));
         text->setProperty("active", first);
         text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -130,6 +133,7 @@ void VelmoraSecure::_build_rail(QWidget* rail) {
         if (key == QLatin1String("VPN") || key == QLatin1String("File Explorer")) {
             // The dot sits ahead of the text in the layout's order of claims: it keeps its width.
             auto* dot = new QLabel(QStringLiteral("●"), frame);
+            dot->setTextFormat(Qt::PlainText);
             dot->setObjectName(QStringLiteral("nav_dot"));
             dot->setContentsMargins(0, 0, 12, 0);
             dot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

@@ -219,7 +219,11 @@ void VelmoraSecure::history_cleared() {
 }
 
 void VelmoraSecure::vpn_went_down() {
-    explorer_page_->explorer_disconnect();
+    // Only a connected explorer is reached through the VPN; a failed or never made connection keeps
+    // its texts and entries.
+    if (explorer_session_->connected) {
+        explorer_page_->explorer_disconnect();
+    }
     emit vpn_down();
 }
 

@@ -4,9 +4,21 @@
 #include <libssh/sftp.h>
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "explorer/sftp_listing.h"
 
@@ -69,10 +81,48 @@ void check_host_key(ssh_session session, const std::string& host, int port) {
     }
 }
 
-}  // namespace
+// The client's reads wait without end on a server that stops answering. The watch shuts the socket
+// down under them when the listing's deadline passes or the listing is given up, so the waiting call
+// returns with an error.
+class SocketWatch {
+  public:
+    SocketWatch(socket_t fd, const ListingBudget& budget)
+        : thread_([this, fd, &budget] {
+              std::unique_lock lock(mutex_);
+              while (!done_) {
+                  if (budget.abandoned() || budget.past_deadline()) {
+#ifdef _WIN32
+                      ::shutdown(fd, SD_BOTH);
+#else
+                      ::shutdown(fd, SHUT_RDWR);
+#endif
+                      return;
+                  }
+                  wake_.wait_for(lock, std::chrono::milliseconds(100));
+              }
+          }) {
+    }
+    ~SocketWatch() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    SocketWatch(const SocketWatch&) = delete;
+    SocketWatch& operator=(const SocketWatch&) = delete;
 
-std::vector<RemoteEntry> sftp_list(const std::string& host, int port, const std::string& username,
-                                   const std::string& password, const std::string& remote_path) {
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+std::vector<RemoteEntry> list_folder(const std::string& host, int port, const std::string& username,
+                                     const std::string& password, const std::string& remote_path,
+                                     const ListingBudget& budget) {
     std::unique_ptr<ssh_session_struct, SessionCloser> session(ssh_new());
     if (!session) {
         throw std::runtime_error("SSH client could not start");
@@ -94,8 +144,15 @@ std::vector<RemoteEntry> sftp_list(const std::string& host, int port, const std:
     if (!username.empty()) {
         ssh_options_set(s, SSH_OPTIONS_USER, username.c_str());
     }
+    // No single wait of the client outlasts the listing's deadline.
+    long timeout_seconds = std::max<long>(1, static_cast<long>((budget.remaining().count() + 999) / 1000));
+    ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout_seconds);
     if (ssh_connect(s) != SSH_OK) {
         fail("SSH connection to " + host + " port " + std::to_string(port) + " failed", s);
+    }
+    std::optional<SocketWatch> watch;
+    if (ssh_get_fd(s) != SSH_INVALID_SOCKET) {
+        watch.emplace(ssh_get_fd(s), budget);
     }
     check_host_key(s, host, port);
     if (!password.empty()) {
@@ -118,7 +175,9 @@ std::vector<RemoteEntry> sftp_list(const std::string& host, int port, const std:
                                  sftp_status_text(sftp_get_error(sftp.get())));
     }
     std::vector<RemoteEntry> entries;
+    std::size_t name_bytes = 0;
     while (true) {
+        budget.check(name_bytes, entries.size());
         std::unique_ptr<sftp_attributes_struct, AttributesFree> attributes(
             sftp_readdir(sftp.get(), dir.get()));
         if (!attributes) {
@@ -128,12 +187,30 @@ std::vector<RemoteEntry> sftp_list(const std::string& host, int port, const std:
                           ? (attributes->permissions & S_IFMT) == S_IFDIR
                           : attributes->type == SSH_FILEXFER_TYPE_DIRECTORY;
         entries.push_back({attributes->name ? attributes->name : "", folder});
+        name_bytes += entries.back().name.size();
     }
+    budget.check(name_bytes, entries.size());
     if (!sftp_dir_eof(dir.get())) {
         throw std::runtime_error("SFTP could not read " + path + ": " +
                                  sftp_status_text(sftp_get_error(sftp.get())));
     }
     return entries;
+}
+
+}  // namespace
+
+std::vector<RemoteEntry> sftp_list(const std::string& host, int port, const std::string& username,
+                                   const std::string& password, const std::string& remote_path,
+                                   const ListingBudget& budget) {
+    try {
+        return list_folder(host, port, username, password, remote_path, budget);
+    } catch (const ListingStopped&) {
+        throw;
+    } catch (const std::exception&) {
+        // A call cut short by the watch fails with the client's own words; the limit is the reason.
+        budget.check();
+        throw;
+    }
 }
 
 }  // namespace velmora

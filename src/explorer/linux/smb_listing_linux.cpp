@@ -1,6 +1,7 @@
 // SMB on Linux: one smbclient run per listing. The login reaches smbclient in an authentication
 // file that only we can read and that is gone as soon as the run ends.
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "explorer/smb_listing.h"
@@ -13,7 +14,7 @@ namespace velmora {
 
 std::vector<RemoteEntry> _smbclient_list(const std::string& host, int port, const std::string& username,
                                          const std::string& password, const std::string& remote_path,
-                                         std::chrono::milliseconds limit) {
+                                         std::chrono::milliseconds limit, const ListingBudget& budget) {
     auto tool = find_executable("smbclient");
     if (!tool) {
         throw std::runtime_error("SMB on Linux needs smbclient. Install it with: sudo apt install smbclient");
@@ -29,9 +30,19 @@ std::vector<RemoteEntry> _smbclient_list(const std::string& host, int port, cons
         options.argv.push_back(std::move(arg));
     }
     options.env["LC_ALL"] = "C";
-    options.timeout = limit;
+    bool deadline_first = budget.remaining() < limit;
+    options.timeout = std::min(limit, budget.remaining());
+    options.should_stop = [&budget] { return budget.abandoned(); };
+    options.output_limit = budget.limits().max_bytes;
     ProcessResult result = run_process(options);
     auth_file.reset();
+
+    if (result.output_limited) {
+        throw ListingStopped(budget.bytes_text());
+    }
+    if (result.stopped || (result.timed_out && deadline_first)) {
+        budget.check();
+    }
 
     if (!result.started) {
         throw std::runtime_error("smbclient could not be started: " + result.error);
@@ -47,9 +58,9 @@ std::vector<RemoteEntry> _smbclient_list(const std::string& host, int port, cons
     return share_list ? parse_smb_share_list(result.out) : parse_smb_folder_listing(result.out);
 }
 
-std::vector<RemoteEntry> smb_list(const ListingRequest& request) {
+std::vector<RemoteEntry> smb_list(const ListingRequest& request, const ListingBudget& budget) {
     return _smbclient_list(request.host, request.port, request.username, request.password,
-                           request.remote_path);
+                           request.remote_path, SMBCLIENT_TIMEOUT, budget);
 }
 
 void explorer_end_connection(const std::string&, const std::string&) {}

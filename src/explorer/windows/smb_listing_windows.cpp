@@ -59,8 +59,11 @@ void windows_smb_disconnect(WindowsNetworking& net, const std::string& host) {
     }
 }
 
-std::vector<RemoteEntry> smb_list(const ListingRequest& request) {
-    return windows_smb_list(system_networking(), request);
+// The Windows calls cannot be interrupted; the budget is checked when they return.
+std::vector<RemoteEntry> smb_list(const ListingRequest& request, const ListingBudget& budget) {
+    std::vector<RemoteEntry> entries = windows_smb_list(system_networking(), request);
+    budget.check(0, entries.size());
+    return entries;
 }
 
 void explorer_end_connection(const std::string& protocol, const std::string& host) {

@@ -251,9 +251,11 @@ ProcessResult run_process(const ProcessOptions& options) {
             auto now = SteadyClock::now();
             bool stop = options.should_stop && options.should_stop();
             bool late = options.timeout && now - start >= *options.timeout;
-            if (stop || late) {
+            bool flooded = options.output_limit && out_raw.size() + err_raw.size() > *options.output_limit;
+            if (stop || late || flooded) {
                 result.stopped = stop;
-                result.timed_out = !stop && late;
+                result.output_limited = !stop && flooded;
+                result.timed_out = !stop && !flooded && late;
                 signal_child(pid, SIGTERM);
                 kill_at = now + options.terminate_grace;
             }
@@ -301,9 +303,10 @@ ProcessResult run_process(const ProcessOptions& options) {
                 return;
             }
             ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
-            if (got > 0) {
+            bool full = options.output_limit && out_raw.size() + err_raw.size() > *options.output_limit;
+            if (got > 0 && !full) {
                 sink.append(buffer, static_cast<std::size_t>(got));
-            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            } else if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
                 fd.reset();
             }
         };

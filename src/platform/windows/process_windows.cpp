@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -94,11 +95,16 @@ std::wstring environment_block(const std::map<std::string, std::optional<std::st
     return out;
 }
 
-void read_all(HANDLE pipe, std::string* sink) {
+// Reads a pipe to its end. `total` counts the bytes of both pipes; beyond `limit` the rest is read
+// and dropped, so the child never blocks on a full pipe while it is being ended.
+void read_all(HANDLE pipe, std::string* sink, std::atomic<std::size_t>* total, std::size_t limit) {
     char buffer[65536];
     DWORD got = 0;
     while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        sink->append(buffer, got);
+        if (total->load() <= limit) {
+            sink->append(buffer, got);
+        }
+        *total += got;
     }
 }
 
@@ -273,8 +279,10 @@ ProcessResult run_process(const ProcessOptions& options) {
     in_read.reset();
 
     std::string out_raw, err_raw;
-    std::thread out_reader(read_all, out_read.h, &out_raw);
-    std::thread err_reader(read_all, err_read.h, &err_raw);
+    std::atomic<std::size_t> output_size{0};
+    const std::size_t limit = options.output_limit.value_or(SIZE_MAX);
+    std::thread out_reader(read_all, out_read.h, &out_raw, &output_size, limit);
+    std::thread err_reader(read_all, err_read.h, &err_raw, &output_size, limit);
     std::thread in_writer([&] {
         if (options.input) {
             DWORD put = 0;
@@ -307,9 +315,11 @@ ProcessResult run_process(const ProcessOptions& options) {
         }
         bool stop = options.should_stop && options.should_stop();
         bool late = options.timeout && SteadyClock::now() - start >= *options.timeout;
-        if (stop || late) {
+        bool flooded = output_size.load() > limit;
+        if (stop || late || flooded) {
             result.stopped = stop;
-            result.timed_out = !stop && late;
+            result.output_limited = !stop && flooded;
+            result.timed_out = !stop && !flooded && late;
             // Windows has no polite request for a console tool; terminate is the end.
             end_child();
             if (WaitForSingleObject(process.h, static_cast<DWORD>(options.terminate_grace.count())) !=

@@ -48,6 +48,7 @@ void BrowserPage::show() {
     // Protection: what is blocked, and a private window of each browser.
     auto [protection_card, protection_box] = card(body, "browser_protection_card", 22, 24);
     auto* active = new QLabel(QStringLiteral("Web protection is active"), protection_card);
+    active->setTextFormat(Qt::PlainText);
     active->setObjectName(QStringLiteral("web_protection_title"));
     active->setStyleSheet(
         QStringLiteral("font: bold 15pt \"Segoe UI\"; color: %1;").arg(QLatin1String(C::green)));

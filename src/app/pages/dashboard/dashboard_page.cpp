@@ -26,6 +26,7 @@ namespace {
 
 QLabel* named_label(const QString& text, const char* name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -161,10 +162,12 @@ void DashboardPage::build(QWidget* content, QVBoxLayout* column) {
         top->setStyleSheet(QStringLiteral("background: %1; border: 0;").arg(QLatin1String(figure.colour)));
         box_column->addWidget(top);
         auto* caption = new QLabel(QString::fromUtf8(figure.caption), box);
+        caption->setTextFormat(Qt::PlainText);
         set_role(caption, "figure_caption");
         caption->setContentsMargins(17, 12, 0, 2);
         box_column->addWidget(caption);
         auto* value = new QLabel(QString::fromUtf8(figure.initial), box);
+        value->setTextFormat(Qt::PlainText);
         set_role(value, "figure_value");
         value->setObjectName(QStringLiteral("stat_%1").arg(QLatin1String(figure.key)));
         value->setContentsMargins(17, 0, 0, 15);

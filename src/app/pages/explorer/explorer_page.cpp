@@ -70,6 +70,7 @@ QString page_style() {
 
 QLabel* form_label(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     set_role(label, "form_label");
     label->setContentsMargins(0, 5, 10, 5);
     return label;
@@ -196,6 +197,7 @@ void ExplorerPage::show() {
     header->addWidget(role_label(QStringLiteral("Remote files"), "card_title", browser_card));
     header->addSpacing(12);
     explorer_connection_badge = new QLabel(browser_card);
+    explorer_connection_badge->setTextFormat(Qt::PlainText);
     explorer_connection_badge->setObjectName(QStringLiteral("explorer_badge"));
     mark_observable(explorer_connection_badge);
     header->addWidget(explorer_connection_badge);
@@ -323,7 +325,7 @@ void ExplorerPage::explorer_toggle_connection() {
     if (session.connected) {
         explorer_disconnect();
     } else {
-        explorer_refresh(true);
+        explorer_refresh(true, true);
     }
 }
 
@@ -352,21 +354,22 @@ void ExplorerPage::explorer_disconnect() {
     set_status(session.status);
 }
 
-void ExplorerPage::explorer_refresh(bool reset_history) {
+void ExplorerPage::explorer_refresh(bool reset_history, bool replace_running) {
     if (!built_) {
         return;
     }
-    std::optional<ListingRequest> request = session.begin_refresh(reset_history);
+    std::optional<ListingRequest> request = session.begin_refresh(reset_history, replace_running);
     set_status(session.status);
     if (!request) {
         return;
     }
-    std::string failure = start_worker([request = *request, report = queue_report(window_.events)] {
-        _explorer_list_remote(request, report);
-    });
+    std::string failure = start_worker(
+        [request = *request, control = session.running_listing(), report = queue_report(window_.events)] {
+            _explorer_list_remote(request, report, control);
+        });
     if (!failure.empty()) {
         // No listing runs, so no event will end the wait.
-        session.loading = false;
+        session.give_up_listing();
         set_status("Connection failed: " + failure);
     }
 }
@@ -380,7 +383,7 @@ void ExplorerPage::explorer_open_selected() {
 void ExplorerPage::explorer_open_entry(int index) {
     if (index >= 0 && session.open_entry(static_cast<std::size_t>(index))) {
         set_field(path_field, session.path);
-        explorer_refresh();
+        explorer_refresh(false, true);
     }
 }
 
@@ -390,13 +393,13 @@ void ExplorerPage::explorer_parent() {
     }
     session.parent();
     set_field(path_field, session.path);
-    explorer_refresh();
+    explorer_refresh(false, true);
 }
 
 void ExplorerPage::explorer_back() {
     if (session.back()) {
         set_field(path_field, session.path);
-        explorer_refresh();
+        explorer_refresh(false, true);
     }
 }
 
@@ -416,7 +419,7 @@ void ExplorerPage::explorer_open_windows() {
         return;
     }
     std::string failure =
-        windows ? open_with_default_app(path_from_text(location)) : start_detached({"xdg-open", location});
+        windows ? open_folder(path_from_text(location)) : start_detached({"xdg-open", location});
     if (!failure.empty()) {
         dialogs().show_error(
             &window_, TITLE,
@@ -425,6 +428,10 @@ void ExplorerPage::explorer_open_windows() {
 }
 
 void ExplorerPage::on_event(const ExplorerEntriesEvent& event) {
+    // An answer to a listing given up since changes nothing.
+    if (!session.answers_running_listing(event.listing)) {
+        return;
+    }
     if (session.take_entries(event)) {
         explorer_remember_changed();
     }
@@ -434,6 +441,9 @@ void ExplorerPage::on_event(const ExplorerEntriesEvent& event) {
 }
 
 void ExplorerPage::on_event(const ExplorerErrorEvent& event) {
+    if (!session.answers_running_listing(event.listing)) {
+        return;
+    }
     session.take_error(event);
     explorer_set_connection(false);
     set_status(session.status);

@@ -44,7 +44,8 @@ class ExplorerPage : public Page {
     void explorer_remember_changed();
     // Ends the connection state; the VPN going down calls it too.
     void explorer_disconnect();
-    void explorer_refresh(bool reset_history = false);
+    // `replace_running`: a Connect or another folder gives up a listing that still runs.
+    void explorer_refresh(bool reset_history = false, bool replace_running = false);
     void explorer_open_selected();
     void explorer_open_entry(int index);
     void explorer_parent();

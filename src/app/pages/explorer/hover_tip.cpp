@@ -15,6 +15,7 @@ HoverTip::HoverTip(QWidget* widget, const QString& label) : QObject(widget), wid
 bool HoverTip::eventFilter(QObject* watched, QEvent* event) {
     if (watched == widget_ && event->type() == QEvent::Enter && !tip_) {
         tip_ = new QLabel(label_, widget_->window(), Qt::ToolTip | Qt::FramelessWindowHint);
+        tip_->setTextFormat(Qt::PlainText);
         tip_->setObjectName(QStringLiteral("explorer_tooltip"));
         tip_->setStyleSheet(
             QStringLiteral("QLabel { background: #14264a; color: white; border: 0;"

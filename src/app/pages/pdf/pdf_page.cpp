@@ -64,10 +64,12 @@ QVBoxLayout* panel_column(QWidget* panel, const QString& heading, const QString&
     column->setContentsMargins(24, above, 24, 0);
     column->setSpacing(0);
     auto* title = new QLabel(heading, panel);
+    title->setTextFormat(Qt::PlainText);
     set_role(title, "pdf_heading");
     column->addWidget(title);
     column->addSpacing(5);
     auto* description = new QLabel(text, panel);
+    description->setTextFormat(Qt::PlainText);
     set_role(description, "pdf_text");
     description->setWordWrap(true);
     column->addWidget(description);
@@ -216,6 +218,7 @@ QWidget* PdfPage::_edit_panel(QWidget* parent) {
     add_left(column, choose);
     auto* note =
         new QLabel(QStringLiteral("Catatan: gambar akan ditempatkan pada halaman pertama PDF."), panel);
+    note->setTextFormat(Qt::PlainText);
     set_role(note, "pdf_note");
     column->addWidget(note);
     column->addStretch(1);

@@ -41,6 +41,7 @@ constexpr const char* PILL_OFF_FILL = "#d6e5f8";
 // A text in a size and colour of its own (the shared roles have no 9-point description).
 QLabel* styled_label(const QString& text, QWidget* parent, const QString& font, const char* colour) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(
         QStringLiteral("font: %1 \"Segoe UI\"; color: %2;").arg(font, QLatin1String(colour)));
     return label;
@@ -102,6 +103,7 @@ void ProtectPage::show() {
         texts->addWidget(description);
         row->addLayout(texts, 1);
         auto* pill = new QLabel(status_card);
+        pill->setTextFormat(Qt::PlainText);
         pill->setObjectName(QStringLiteral("protect_state_%1").arg(QLatin1String(layer.key)));
         protect_state_labels[key] = pill;
         row->addWidget(pill, 0, Qt::AlignRight | Qt::AlignTop);

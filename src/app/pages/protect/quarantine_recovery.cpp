@@ -68,7 +68,7 @@ void ProtectPage::open_quarantine() {
         return;
     }
 #endif
-    std::string failure = open_with_default_app(folder);
+    std::string failure = open_folder(folder);
     if (!failure.empty()) {
         dialogs().show_error(&window_, QStringLiteral("Quarantine"), qtext(failure));
     }

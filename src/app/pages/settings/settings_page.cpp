@@ -97,7 +97,7 @@ void SettingsPage::show() {
 
     auto* language_row = new QHBoxLayout();
     language_row->setContentsMargins(0, 0, 0, 12);
-    language_row->addWidget(new QLabel(QStringLiteral("Language"), card));
+    language_row->addWidget(role_label(QStringLiteral("Language"), nullptr, card));
     language_row->addStretch(1);
     auto* language_box = new QComboBox(card);
     language_box->setObjectName(QStringLiteral("language_box"));

@@ -35,6 +35,7 @@ const char* const FEATURES[] = {
 
 QLabel* styled_label(const QString& text, const QString& font, const char* colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(
         QStringLiteral("font: %1 \"Segoe UI\"; color: %2;").arg(font, QLatin1String(colour)));
     return label;

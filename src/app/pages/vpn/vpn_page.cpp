@@ -279,6 +279,7 @@ void VpnPage::vpn_popup(const QString& title, const QString& message) {
     column->setContentsMargins(26, 22, 26, 22);
     column->setSpacing(0);
     auto* heading = new QLabel(title, body);
+    heading->setTextFormat(Qt::PlainText);
     heading->setObjectName(QStringLiteral("vpn_popup_title"));
     heading->setFont(ui_font(16, true));
     heading->setStyleSheet(QStringLiteral("color: %1;").arg(C::ink));

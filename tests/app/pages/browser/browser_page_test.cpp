@@ -141,6 +141,38 @@ TEST_F(BrowserPageTest, TheTypedAddressIsCheckedThenHandedOverAsTyped) {
     EXPECT_EQ(script->of("warning").size(), 1u);
 }
 
+// Forms of a blocked domain that browsers map to it: each is refused on the page, and none reaches the
+// default browser.
+TEST_F(BrowserPageTest, UnicodeFormsOfABlockedDomainAreRefused) {
+    const char* forms[] = {
+        "https://ｄｏｕｂｌｅｃｌｉｃｋ.net/", "doubleclick。net",
+        "https://doubleclick｡net/x",           "https://double\u00adclick.net",
+        "https://double\u200bclick.net",       "https://double\u2060click.net",
+        "https://double\ufeffclick.net",       "https://double\ufe0fclick.net",
+        "https://doubleclic\u212a.net",        "https://\u24d3oubleclick.net",
+        "https://\U0001d41doubleclick.net",    "https://%EF%BD%84oubleclick%E3%80%82net/",
+        "view-source:https://doubleclick.net",
+    };
+    VelmoraSecure& w = open_window();
+    w.show_secure_browser();
+    ASSERT_TRUE(w.browser_page().url_entry);
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        std::size_t before = script->of("warning").size();
+        w.browser_page().url_entry->setText(QString::fromUtf8(form));
+        QTest::mouseClick(button(w, "open_private"), Qt::LeftButton);
+        auto warnings = script->of("warning");
+        ASSERT_EQ(warnings.size(), before + 1);
+        EXPECT_EQ(warnings.back().title, QStringLiteral("Web Protection"));
+        EXPECT_EQ(warnings.back().text,
+                  QStringLiteral("Blocked suspicious advertising or spam domain:\ndoubleclick.net"));
+    }
+    // The first address that reaches the default browser is the allowed one typed last.
+    w.browser_page().url_entry->setText(QStringLiteral("https://example.org/"));
+    QTest::mouseClick(button(w, "open_private"), Qt::LeftButton);
+    EXPECT_EQ(wait_for_record(record("xdg-open")), std::vector<std::string>{"https://example.org/"});
+}
+
 TEST_F(BrowserPageTest, ABrowserThatCannotStartIsReported) {
     // Found on the search path, but its interpreter does not exist.
     write_file(tools.add("microsoft-edge", ""), "#!/nonexistent/interpreter\n");

@@ -15,10 +15,13 @@
 
 #include "../../../vpn/network_manager_sandbox.h"
 #include "app/language/translation.h"
+#include "app/pages/explorer/explorer_page.h"
 #include "app/ui/text_convert.h"
 #include "app/window/theme.h"
+#include "explorer/explorer_session.h"
 #include "storage/preferences.h"
 #include "storage/secrets.h"
+#include "support/remote_servers.h"
 #include "support/session_bus.h"
 #include "vpn/vpn_session.h"
 #include "vpn/vpn_texts.h"
@@ -257,21 +260,76 @@ TEST_F(VpnPageOnNetworkManager, ConnectReopenAndDisconnect) {
     EXPECT_FALSE(vpn_is_connected(VPN_CONNECTION_NAME));
 }
 
-TEST_F(VpnPageOnNetworkManager, AConnectionTakenDownOutsideLetsTheExplorerGo) {
-    VelmoraSecure& w = open_vpn();
-    QSignalSpy down(&w, &VelmoraSecure::vpn_down);
-    fill_and_connect();
-    ASSERT_TRUE(dot_shown());
-    ASSERT_EQ(sandbox_->nmcli({"connection", "down", VPN_CONNECTION_NAME}).exit_code, 0);
+// What the explorer was when the VPN went down.
+enum class ExplorerBefore { connected, failed, never_opened };
 
-    // Opening the page probes on a worker; the drain applies the answer.
-    w.show_dashboard();
-    w.show_vpn();
-    ASSERT_TRUE(qt_wait_until([&] { return page().vpn_status->text() == QStringLiteral("Not connected"); }));
-    EXPECT_EQ(visible_button(), QStringLiteral("Connect"));
-    EXPECT_FALSE(dot_shown());
-    EXPECT_EQ(down.count(), 1);
-    EXPECT_FALSE(w.vpn_session().was_connected());
+// The explorer is let go only when it is connected: a failed connection keeps its text and the
+// entries of its last listing, and a page never opened keeps its first text. Both ways down: the
+// page's disconnect button, and a connection taken down outside that the next probe finds.
+TEST_F(VpnPageOnNetworkManager, TheVpnGoingDownLetsOnlyAConnectedExplorerGo) {
+    struct Case {
+        ExplorerBefore before;
+        bool by_probe;
+        const char* status_after;  // nullptr: the status from before
+        bool entries_after;
+    };
+    const Case cases[] = {
+        {ExplorerBefore::connected, false, "Disconnected.", false},
+        {ExplorerBefore::connected, true, "Disconnected.", false},
+        {ExplorerBefore::failed, false, nullptr, true},
+        {ExplorerBefore::failed, true, nullptr, true},
+        {ExplorerBefore::never_opened, false, "Enter a server and select Connect.", false},
+        {ExplorerBefore::never_opened, true, "Enter a server and select Connect.", false},
+    };
+    root_.write("ftp/readme.txt", "r");
+    fs::permissions(root_.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    PyFtpServer ftp(root_ / "ftpd", root_ / "ftp", true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "explorer " << static_cast<int>(c.before) << ", by probe " << c.by_probe);
+        VelmoraSecure& w = open_vpn();
+        QSignalSpy down(&w, &VelmoraSecure::vpn_down);
+        ExplorerSession& explorer = w.explorer_session();
+        if (c.before != ExplorerBefore::never_opened) {
+            w.show_file_explorer();
+            explorer.protocol = "FTP";
+            explorer.host = "127.0.0.1";
+            explorer.port = std::to_string(ftp.port());
+            explorer.path = "/";
+            w.explorer_page().explorer_refresh(true);
+            ASSERT_TRUE(qt_wait_until([&] { return !explorer.loading; }));
+            ASSERT_TRUE(explorer.connected) << explorer.status;
+            if (c.before == ExplorerBefore::failed) {
+                explorer.path = "/missing";
+                w.explorer_page().explorer_refresh();
+                ASSERT_TRUE(qt_wait_until([&] { return !explorer.loading; }));
+                ASSERT_FALSE(explorer.connected);
+            }
+            w.show_vpn();
+        }
+        const std::string status_before = explorer.status;
+        fill_and_connect();
+        ASSERT_TRUE(dot_shown());
+        if (c.by_probe) {
+            ASSERT_EQ(sandbox_->nmcli({"connection", "down", VPN_CONNECTION_NAME}).exit_code, 0);
+            // Opening the page probes on a worker; the drain applies the answer.
+            w.show_dashboard();
+            w.show_vpn();
+            ASSERT_TRUE(
+                qt_wait_until([&] { return page().vpn_status->text() == QStringLiteral("Not connected"); }));
+        } else {
+            page().disconnect_button->click();
+            EXPECT_EQ(page().vpn_status->text(), QStringLiteral("Not connected"));
+        }
+        EXPECT_EQ(visible_button(), QStringLiteral("Connect"));
+        EXPECT_FALSE(dot_shown());
+        EXPECT_EQ(down.count(), 1);
+        EXPECT_FALSE(w.vpn_session().was_connected());
+        EXPECT_EQ(explorer.status, c.status_after ? std::string(c.status_after) : status_before);
+        EXPECT_EQ(!explorer.entries.empty(), c.entries_after);
+        EXPECT_FALSE(explorer.connected);
+        close_window();
+    }
 }
 
 TEST_F(VpnPageOnNetworkManager, TheStartUpProbeFindsAConnectionLeftUp) {

@@ -21,7 +21,9 @@ QHBoxLayout* start_bar(QWidget* bar) {
 }
 
 QLabel* bar_label(const QString& text, QWidget* parent) {
-    return new QLabel(text, parent);
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 void set_width_in_characters(QWidget* field, int characters) {

@@ -34,6 +34,7 @@ QString form_style() {
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("insert_heading"));
     return label;
 }
@@ -87,6 +88,7 @@ QrForm::QrForm(QWidget* editor, Dialogs& dialogs, const QDateTime& now) : QDialo
 
     grid->addWidget(heading(QStringLiteral("Buat QR code tanda tangan"), this), 0, 0, 1, 2);
     auto* intro = new QLabel(QStringLiteral("QR memuat nama dan waktu pembuatan."), this);
+    intro->setTextFormat(Qt::PlainText);
     intro->setObjectName(QStringLiteral("insert_intro"));
     intro->setContentsMargins(0, 4, 0, 12);
     grid->addWidget(intro, 1, 0, 1, 2);

@@ -147,6 +147,7 @@ void PdfEditor::_build_toolbar(QVBoxLayout* column) {
     button(QStringLiteral("⇩"), 2, [this] { save_editor(); });
     button(QStringLiteral("‹"), 14, [this] { render_page(page_index - 1); });
     page_label = new QLabel(page_text(0, page_count), toolbar);
+    page_label->setTextFormat(Qt::PlainText);
     page_label->setObjectName(QStringLiteral("pdf_page_label"));
     row->addSpacing(5);
     row->addWidget(page_label);
@@ -154,6 +155,7 @@ void PdfEditor::_build_toolbar(QVBoxLayout* column) {
     button(QStringLiteral("›"), 0, [this] { render_page(page_index + 1); });
     button(QStringLiteral("−"), 14, [this] { step_zoom(-1); });
     zoom_label = new QLabel(zoom_text(zoom), toolbar);
+    zoom_label->setTextFormat(Qt::PlainText);
     zoom_label->setObjectName(QStringLiteral("pdf_zoom_label"));
     zoom_label->setAlignment(Qt::AlignCenter);
     zoom_label->setCursor(Qt::PointingHandCursor);
