@@ -174,12 +174,13 @@ void ReportsPage::show() {
     const std::int64_t threats = last ? last->threats : 0;
     const std::int64_t reviews = last ? last->reviews : 0;
     const Figure figures[] = {
-        {"files", pick(en, "FILE DIPERIKSA", "FILES SCANNED"), last ? last->files : 0, C::blue},
+        {"files", pick(en, "FILE DIPERIKSA", "FILES SCANNED"), last ? last->files : 0, C_TEXT::blue},
         {"threats", pick(en, "ANCAMAN TERDETEKSI", "THREATS DETECTED"), threats,
-         threats > 0 ? C::red : C::green},
-        {"reviews", pick(en, "PERLU DITINJAU", "NEEDS REVIEW"), reviews, reviews > 0 ? C::amber : C::green},
+         threats > 0 ? C_TEXT::red : C_TEXT::green},
+        {"reviews", pick(en, "PERLU DITINJAU", "NEEDS REVIEW"), reviews,
+         reviews > 0 ? C_TEXT::amber : C_TEXT::green},
         {"quarantine", pick(en, "DI KARANTINA", "IN QUARANTINE"),
-         static_cast<std::int64_t>(load_quarantine_index().size()), C::blue},
+         static_cast<std::int64_t>(load_quarantine_index().size()), C_TEXT::blue},
         {"scans", pick(en, "TOTAL PEMINDAIAN", "TOTAL SCANS"),
          static_cast<std::int64_t>(history.scans.size()), C::muted},
     };
