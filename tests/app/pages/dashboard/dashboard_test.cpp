@@ -47,7 +47,7 @@ TEST_F(DashboardTest, ThreeFilesGiveStripedRowsColouredByVerdict) {
                   .activity->data(w.dashboard().activity->index(0, 1), Qt::ForegroundRole)
                   .value<QBrush>()
                   .color(),
-              QColor(C::green));
+              QColor(C_TEXT::green));
 
     // What the user sees: only the middle row has the stripe colour.
     EXPECT_EQ(pixel_of_row(w.dashboard().table, 1), QColor(ODD_ROW_BACKGROUND));
@@ -278,7 +278,7 @@ TEST_F(DashboardTest, OpensWithFiguresOfTheNewestScan) {
 
     VelmoraSecure& w = open_window();
     EXPECT_EQ(w.dashboard().stat_labels["threats"]->text(), QStringLiteral("3"));
-    EXPECT_TRUE(w.dashboard().stat_labels["threats"]->styleSheet().contains(QLatin1String(C::red)));
+    EXPECT_TRUE(w.dashboard().stat_labels["threats"]->styleSheet().contains(QLatin1String(C_TEXT::red)));
     EXPECT_EQ(w.dashboard().stat_labels["files"]->text(), QStringLiteral("42"));
     EXPECT_EQ(w.dashboard().stat_labels["last"]->text(), QStringLiteral("2025-01-31 14:05"));
 }

@@ -93,8 +93,8 @@ TEST_F(ReportPageTest, EnglishFiguresAndTables) {
     for (const auto& [name, value] : figures) {
         EXPECT_EQ(text(name), value) << name;
     }
-    EXPECT_EQ(find("report_figure_threats")->styleSheet(), QStringLiteral("color: %1;").arg(C::red));
-    EXPECT_EQ(find("report_figure_reviews")->styleSheet(), QStringLiteral("color: %1;").arg(C::amber));
+    EXPECT_EQ(find("report_figure_threats")->styleSheet(), QStringLiteral("color: %1;").arg(C_TEXT::red));
+    EXPECT_EQ(find("report_figure_reviews")->styleSheet(), QStringLiteral("color: %1;").arg(C_TEXT::amber));
     EXPECT_EQ(find("report_figure_scans")->styleSheet(), QStringLiteral("color: %1;").arg(C::muted));
 
     ReportTable* flagged = table("report_flagged_table");
@@ -105,7 +105,7 @@ TEST_F(ReportPageTest, EnglishFiguresAndTables) {
     EXPECT_EQ(row(flagged, 1), (QStringList{qpath(root_ / "scan/gone.doc.exe"), "REVIEW", "Moved"}));
     EXPECT_EQ(flagged->tags(0), (QStringList{"even", "THREAT"}));
     EXPECT_EQ(flagged->tags(1), (QStringList{"odd", "REVIEW"}));
-    EXPECT_EQ(flagged->item(0, 0)->foreground().color(), QColor(QLatin1String(C::red)));
+    EXPECT_EQ(flagged->item(0, 0)->foreground().color(), QColor(QLatin1String(C_TEXT::red)));
     EXPECT_EQ(flagged->item(1, 2)->background().color(), QColor(QStringLiteral("#dae8f8")));
     EXPECT_EQ(flagged->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(find<QPushButton>("report_quarantine")->text(), QStringLiteral("Quarantine selected files"));
@@ -154,7 +154,7 @@ TEST_F(ReportPageTest, EmptyHistoryShowsTheEmptyTexts) {
     EXPECT_EQ(find<QPushButton>("report_quarantine"), nullptr);
     EXPECT_FALSE(w.reports_page().report_flagged_view);
     EXPECT_EQ(text("report_figure_threats"), QStringLiteral("0"));
-    EXPECT_EQ(find("report_figure_threats")->styleSheet(), QStringLiteral("color: %1;").arg(C::green));
+    EXPECT_EQ(find("report_figure_threats")->styleSheet(), QStringLiteral("color: %1;").arg(C_TEXT::green));
 }
 
 TEST_F(ReportPageTest, ATargetNameWithMarkupShowsAsWritten) {
@@ -300,9 +300,11 @@ TEST_F(ReportPageTest, ClearingEmptiesTheHistoryButNotTheQuarantine) {
     EXPECT_TRUE(history.scans.empty());
     EXPECT_TRUE(history.events.empty());
     EXPECT_EQ(w.dashboard().stat_labels["threats"]->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.dashboard().stat_labels["threats"]->styleSheet(), QStringLiteral("color: %1;").arg(C::green));
+    EXPECT_EQ(w.dashboard().stat_labels["threats"]->styleSheet(),
+              QStringLiteral("color: %1;").arg(C_TEXT::green));
     EXPECT_EQ(w.dashboard().stat_labels["files"]->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.dashboard().stat_labels["files"]->styleSheet(), QStringLiteral("color: %1;").arg(C::blue));
+    EXPECT_EQ(w.dashboard().stat_labels["files"]->styleSheet(),
+              QStringLiteral("color: %1;").arg(C_TEXT::blue));
     EXPECT_EQ(w.dashboard().stat_labels["last"]->text(), QStringLiteral("Not scanned yet"));  // English here
     EXPECT_EQ(w.dashboard().stat_labels["last"]->styleSheet(), QStringLiteral("color: %1;").arg(C::muted));
     ASSERT_TRUE(qt_wait_until([&] { return find("report_scans_empty") != nullptr; }));
