@@ -1,9 +1,12 @@
 #include "app/ui/focus_ring.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QPainter>
+#include <QRadioButton>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/window/theme.h"
 
@@ -108,7 +111,12 @@ void FocusRing::_follow() {
     }
     static_cast<Ring*>(ring_.data())->colour = ring_colour(target);
     target_ = target;
-    ring_->setGeometry(target->geometry().adjusted(-GAP, -GAP, GAP, GAP) & parent->rect());
+    QRect area = target->geometry();
+    if (qobject_cast<QCheckBox*>(target) || qobject_cast<QRadioButton*>(target)) {
+        // A box stretched across its row is ringed around its indicator and text only.
+        area.setWidth(std::min(area.width(), target->sizeHint().width()));
+    }
+    ring_->setGeometry(area.adjusted(-GAP, -GAP, GAP, GAP) & parent->rect());
     ring_->raise();
     ring_->show();
     ring_->update();

@@ -187,15 +187,16 @@ TEST_F(KeyboardAccessTest, TheRingShowsForTheKeyboardOnly) {
     EXPECT_EQ(w.focus_ring->marked(), nullptr);
 }
 
-TEST_F(KeyboardAccessTest, TabNeverReachesTheCoveredDashboardAndLeavesEveryTable) {
+TEST_F(KeyboardAccessTest, TabGoesRoundEveryPageNeverIntoTheCoveredDashboardAndOutOfEveryTable) {
     // Rows in the activity table; the Reports page's tables get rows from the same scan.
     std::filesystem::create_directories(home() / "scan");
     write_file(home() / "scan" / "a.txt", "one");
     write_file(home() / "scan" / "b.txt", "two");
     scan_and_wait(home() / "scan");
     VelmoraSecure& w = shown_window();
-    for (const char* key : {"Dashboard", "VPN", "Reports"}) {
-        open_page(QString::fromLatin1(key));
+    for (const NavItem& entry : w.nav_items) {
+        const std::string key = entry.key.toStdString();
+        open_page(entry.key);
         QWidget* first = w.nav_items.front().frame;
         first->setFocus(Qt::TabFocusReason);
         int presses = 0;
@@ -205,13 +206,13 @@ TEST_F(KeyboardAccessTest, TabNeverReachesTheCoveredDashboardAndLeavesEveryTable
             QWidget* now = QApplication::focusWidget();
             ASSERT_NE(now, nullptr);
             table_reached = table_reached || qobject_cast<QTableView*>(now) != nullptr;
-            if (key != std::string("Dashboard")) {
+            if (key != "Dashboard") {
                 EXPECT_FALSE(w.dashboard().root->isAncestorOf(now))
                     << key << ": " << now->objectName().toStdString();
             }
         } while (QApplication::focusWidget() != first && ++presses < 300);
         EXPECT_EQ(QApplication::focusWidget(), first) << key << ": Tab went round no more";
-        if (key != std::string("VPN")) {
+        if (key == "Dashboard" || key == "Reports") {
             EXPECT_TRUE(table_reached) << key;
         }
     }
