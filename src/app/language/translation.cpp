@@ -22,7 +22,7 @@ struct Tables {
 const Tables& tables() {
     static const Tables built = [] {
         Tables t;
-        for (const auto* rows : {&translation_pairs(), &pdf_tool_pairs()}) {
+        for (const auto* rows : {&translation_pairs(), &pdf_tool_pairs(), &message_pairs()}) {
             for (const TranslationPair& pair : *rows) {
                 t.to_english.insert(qtext(pair.indonesian), qtext(pair.english));
                 t.to_indonesian.insert(qtext(pair.english), qtext(pair.indonesian));

@@ -231,6 +231,33 @@ const std::vector<TranslationPair>& pdf_tool_pairs() {
     return pairs;
 }
 
+const std::vector<TranslationPair>& message_pairs() {
+    static const std::vector<TranslationPair> pairs = {
+        // The dashboard's scan.
+        {"Folder tidak ditemukan:\n%1", "Folder not found:\n%1"},
+        {"Pemindaian tidak dapat dimulai:\n%1", "The scan cannot be started:\n%1"},
+        // The Reports page.
+        {"Pilih file di tabel terlebih dahulu.", "Select a file in the table first."},
+        {"Belum ada data untuk diekspor.", "There is no data to export yet."},
+        {"Ekspor laporan", "Export report"},
+        {"Gagal menyimpan laporan:\n%1", "Could not save the report:\n%1"},
+        {"Laporan disimpan:\n%1", "Report saved:\n%1"},
+        {"Hapus semua riwayat pemindaian dan aktivitas perlindungan?\nFile di karantina tidak ikut dihapus.",
+         "Delete the whole history of scans and protection activity?\nFiles in quarantine are not deleted."},
+        // Uninstall and the virus database.
+        {"Hapus Velmora Secure dari perangkat ini?", "Remove Velmora Secure from this device?"},
+        {"Buka Settings > Apps > Installed apps, lalu hapus Velmora Secure.",
+         "Open Settings > Apps > Installed apps, then remove Velmora Secure."},
+        {"Jalankan: sudo apt remove velmora", "Run: sudo apt remove velmora"},
+        {"Menunggu autentikasi administrator…", "Waiting for administrator authentication…"},
+        {"Velmora Secure berhasil dihapus dari sistem.", "Velmora Secure was removed from the system."},
+        {"Uninstall dibatalkan atau gagal", "Uninstall cancelled or failed"},
+        {"Uninstall gagal atau dibatalkan.\n\n%1", "Uninstall failed or was cancelled.\n\n%1"},
+        {"Database virus berhasil diperbarui.", "Virus database updated."},
+    };
+    return pairs;
+}
+
 const std::vector<NavLabel>& navigation_labels() {
     static const std::vector<NavLabel> labels = {
         {"Dashboard", "Dashboard", "Ringkasan"},

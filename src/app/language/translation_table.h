@@ -21,6 +21,10 @@ const std::vector<TranslationPair>& translation_pairs();
 // the Indonesian text of another row.
 const std::vector<TranslationPair>& pdf_tool_pairs();
 
+// The messages and status texts of the other pages that the rows above leave out, written the same
+// way.
+const std::vector<TranslationPair>& message_pairs();
+
 struct NavLabel {
     const char* key;  // the English label, which never changes
     const char* english;

@@ -57,7 +57,7 @@ bool speakable(const QString& name) {
 // The Indonesian texts of the translation table that read differently in English.
 QSet<QString> indonesian_texts() {
     QSet<QString> texts;
-    for (const auto* rows : {&translation_pairs(), &pdf_tool_pairs()}) {
+    for (const auto* rows : {&translation_pairs(), &pdf_tool_pairs(), &message_pairs()}) {
         for (const TranslationPair& pair : *rows) {
             if (pair.indonesian != pair.english) {
                 texts.insert(qtext(pair.indonesian));

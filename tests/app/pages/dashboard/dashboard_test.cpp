@@ -195,7 +195,7 @@ TEST_F(DashboardTest, MissingTargetShowsErrorAndChangesNothing) {
     auto errors = script->of("error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, QStringLiteral("Scan"));
-    EXPECT_EQ(errors[0].text, QStringLiteral("Folder tidak ditemukan:\n") + qpath(root_ / "absent"));
+    EXPECT_EQ(errors[0].text, QStringLiteral("Folder not found:\n") + qpath(root_ / "absent"));
     EXPECT_FALSE(w.scan_running());
     EXPECT_EQ(w.status, status);
     EXPECT_EQ(w.dashboard().scan_target, target);
@@ -219,7 +219,7 @@ TEST_F(DashboardTest, AScanWhoseThreadCannotStartLeavesTheCardIdle) {
     auto errors = script->of("error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, QStringLiteral("Scan"));
-    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Pemindaian tidak dapat dimulai:\n")))
+    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("The scan cannot be started:\n")))
         << utf8(errors[0].text);
     EXPECT_EQ(w.status, status);
     EXPECT_EQ(w.dashboard().scan_button->text(), QStringLiteral("▶  Scan now"));

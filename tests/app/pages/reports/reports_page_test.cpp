@@ -195,8 +195,8 @@ TEST_F(ReportPageTest, QuarantineOffersTheSelectedFilesThatStillExist) {
     w.reports_page().quarantine_from_report();
     ASSERT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(script->calls[0].kind, "info");
-    EXPECT_EQ(script->calls[0].title, QStringLiteral("Laporan"));
-    EXPECT_EQ(script->calls[0].text, QStringLiteral("Pilih file di tabel terlebih dahulu."));
+    EXPECT_EQ(script->calls[0].title, QStringLiteral("Reports"));
+    EXPECT_EQ(script->calls[0].text, QStringLiteral("Select a file in the table first."));
 
     // Only the moved file: no dialog at all, the page is built again.
     QPointer<ReportTable> before = table("report_flagged_table");
@@ -212,7 +212,7 @@ TEST_F(ReportPageTest, QuarantineOffersTheSelectedFilesThatStillExist) {
     find<QPushButton>("report_quarantine")->click();
     ASSERT_TRUE(qt_wait_until([&] { return script->calls.size() == 3; }));
     EXPECT_EQ(script->calls[1].kind, "question");
-    EXPECT_EQ(script->calls[1].title, QStringLiteral("Laporan"));
+    EXPECT_EQ(script->calls[1].title, QStringLiteral("Reports"));
     EXPECT_EQ(script->calls[1].text,
               QStringLiteral("1 suspicious file(s) found:\n\n• %1\n\nMove them to quarantine?")
                   .arg(qpath(present_)));
@@ -235,7 +235,7 @@ TEST_F(ReportPageTest, ExportWritesTheWholeHistory) {
 
     auto saves = script->of("save");
     ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(saves[0].title, QStringLiteral("Ekspor laporan"));
+    EXPECT_EQ(saves[0].title, QStringLiteral("Export report"));
     EXPECT_EQ(saves[0].filters, QStringLiteral("CSV (Excel) (*.csv)"));
     EXPECT_TRUE(saves[0].text.startsWith(qpath(home()) + QLatin1Char('/')));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/velmora-Secure-Report-\\d{8}-\\d{4}\\.csv$"))
@@ -247,8 +247,8 @@ TEST_F(ReportPageTest, ExportWritesTheWholeHistory) {
     const fs::path written = root_ / "out/laporan.csv";
     auto infos = script->of("info");
     ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0].title, QStringLiteral("Laporan"));
-    EXPECT_EQ(infos[0].text, QStringLiteral("Laporan disimpan:\n") + qpath(written));
+    EXPECT_EQ(infos[0].title, QStringLiteral("Reports"));
+    EXPECT_EQ(infos[0].text, QStringLiteral("Report saved:\n") + qpath(written));
     std::string csv = read_file(written);
     const std::string head = "\xEF\xBB\xBFVelmora Secure - Laporan keamanan,";
     ASSERT_EQ(csv.substr(0, head.size()), head);
@@ -261,7 +261,7 @@ TEST_F(ReportPageTest, ExportRefusals) {
     // Nothing stored: nothing to ask.
     w.reports_page().export_report();
     ASSERT_EQ(script->calls.size(), 1u);
-    EXPECT_EQ(script->calls[0].text, QStringLiteral("Belum ada data untuk diekspor."));
+    EXPECT_EQ(script->calls[0].text, QStringLiteral("There is no data to export yet."));
 
     // Cancelled: nothing written, nothing said.
     record_security_event(EVENT_USB, "Drive USB /media/stick terhubung");
@@ -273,10 +273,10 @@ TEST_F(ReportPageTest, ExportRefusals) {
     w.reports_page().export_report();
     auto errors = script->of("error");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].title, QStringLiteral("Laporan"));
-    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Gagal menyimpan laporan:\n")))
+    EXPECT_EQ(errors[0].title, QStringLiteral("Reports"));
+    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Could not save the report:\n")))
         << utf8(errors[0].text);
-    EXPECT_GT(errors[0].text.size(), QStringLiteral("Gagal menyimpan laporan:\n").size());
+    EXPECT_GT(errors[0].text.size(), QStringLiteral("Could not save the report:\n").size());
 }
 
 TEST_F(ReportPageTest, ClearingEmptiesTheHistoryButNotTheQuarantine) {
@@ -287,10 +287,10 @@ TEST_F(ReportPageTest, ClearingEmptiesTheHistoryButNotTheQuarantine) {
 
     w.reports_page().clear_report_history();  // answered "No"
     ASSERT_EQ(script->calls.size(), 1u);
-    EXPECT_EQ(script->calls[0].title, QStringLiteral("Laporan"));
+    EXPECT_EQ(script->calls[0].title, QStringLiteral("Reports"));
     EXPECT_EQ(script->calls[0].text,
-              QStringLiteral("Hapus semua riwayat pemindaian dan aktivitas perlindungan?\nFile "
-                             "di karantina tidak ikut dihapus."));
+              QStringLiteral("Delete the whole history of scans and protection activity?\nFiles in "
+                             "quarantine are not deleted."));
     EXPECT_EQ(load_report_history().scans.size(), 2u);
 
     script->answers.push_back(true);
