@@ -28,6 +28,15 @@ void VelmoraSecure::change_language() {
     translate_visible_widgets(in_english);
 }
 
+bool VelmoraSecure::english_for(const QWidget* widget) {
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* main = qobject_cast<const VelmoraSecure*>(w)) {
+            return main->english();
+        }
+    }
+    return true;
+}
+
 void VelmoraSecure::translate_visible_widgets(bool in_english, QWidget* root) {
     translate_widget_tree(root != nullptr ? root : this, in_english);
 }

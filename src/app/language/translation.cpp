@@ -22,9 +22,11 @@ struct Tables {
 const Tables& tables() {
     static const Tables built = [] {
         Tables t;
-        for (const TranslationPair& pair : translation_pairs()) {
-            t.to_english.insert(qtext(pair.indonesian), qtext(pair.english));
-            t.to_indonesian.insert(qtext(pair.english), qtext(pair.indonesian));
+        for (const auto* rows : {&translation_pairs(), &pdf_tool_pairs(), &message_pairs()}) {
+            for (const TranslationPair& pair : *rows) {
+                t.to_english.insert(qtext(pair.indonesian), qtext(pair.english));
+                t.to_indonesian.insert(qtext(pair.english), qtext(pair.indonesian));
+            }
         }
         return t;
     }();
@@ -78,6 +80,11 @@ void translate_widget_tree(QObject* parent, bool english) {
         }
         translate_widget_tree(widget, english);
     }
+}
+
+void translate_window(QWidget* window, bool english) {
+    window->setWindowTitle(in_language(window->windowTitle(), english));
+    translate_widget_tree(window, english);
 }
 
 void mark_observable(QWidget* widget) {

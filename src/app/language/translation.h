@@ -30,6 +30,9 @@ QString translate_text(const QString& text, bool english);
 // The pass itself: every label and button below `root` that is not observable.
 void translate_widget_tree(QObject* root, bool english);
 
+// A window built after the last pass (the PDF editor, its forms): its title and its tree.
+void translate_window(QWidget* window, bool english);
+
 // The navigation label of a rail item (by its English key) in the chosen language.
 QString navigation_label(const QString& key, bool english);
 

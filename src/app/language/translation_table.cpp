@@ -163,6 +163,101 @@ const std::vector<TranslationPair>& translation_pairs() {
     return pairs;
 }
 
+const std::vector<TranslationPair>& pdf_tool_pairs() {
+    static const std::vector<TranslationPair> pairs = {
+        // The PDF Tools page.
+        {"Tulis ulang struktur PDF dan kompres content stream untuk mengurangi ukuran file.",
+         "Rewrite the PDF structure and compress its content streams to reduce the file size."},
+        {"Pilih PDF untuk dikompres", "Choose PDF to compress"},
+        {"Gabungkan beberapa file PDF sesuai urutan yang dipilih.",
+         "Combine several PDF files in the order chosen."},
+        {"Pilih PDF", "Choose PDF"},
+        {"↑ Naik", "↑ Up"},
+        {"↓ Turun", "↓ Down"},
+        {"Hapus dari daftar", "Remove from list"},
+        {"Tambahkan tanda tangan atau QR code sebagai gambar ke halaman PDF.",
+         "Add a signature or QR code to a PDF page as an image."},
+        {"Catatan: gambar akan ditempatkan pada halaman pertama PDF.",
+         "Note: the image is placed on the first page of the PDF."},
+        // Its file dialogs and messages.
+        {"Pilih file PDF", "Choose PDF files"},
+        {"Simpan PDF terkompresi", "Save compressed PDF"},
+        {"Pilih nama file output yang berbeda dari file asli.",
+         "Choose an output file name that differs from the original file."},
+        {"Install Ghostscript atau library %1 terlebih dahulu.",
+         "Install Ghostscript or the %1 library first."},
+        {"Ghostscript gagal memproses PDF", "Ghostscript could not process the PDF"},
+        {"Gagal mengompres PDF:\n%1", "Could not compress the PDF:\n%1"},
+        {"PDF berhasil dikompres.\n\nUkuran awal: %1\nUkuran hasil: %2\nPengurangan: %3%\n\nTersimpan "
+         "di:\n%4",
+         "PDF compressed.\n\nOriginal size: %1\nResult size: %2\nReduction: %3%\n\nSaved to:\n%4"},
+        {"Library PDF belum terpasang. Install dengan: %1",
+         "The PDF library is not installed. Install it with: %1"},
+        {"Pilih minimal dua file PDF.", "Choose at least two PDF files."},
+        {"Simpan PDF gabungan", "Save merged PDF"},
+        {"Gagal menggabungkan PDF:\n%1", "Could not merge the PDFs:\n%1"},
+        {"%1 PDF berhasil digabungkan ke:\n%2", "%1 PDFs merged into:\n%2"},
+        {"Pilih PDF untuk diedit", "Choose PDF to edit"},
+        {"Preview membutuhkan %1 atau poppler-utils.", "The preview needs %1 or poppler-utils."},
+        {"Preview PDF gagal dibuka:\n%1", "Could not open the PDF preview:\n%1"},
+        {"PDF ini dilindungi kata sandi", "This PDF is protected by a password"},
+        // The editor, its bars and forms.
+        {"Tutup", "Close"},
+        {"Halaman %1 / %2", "Page %1 / %2"},
+        {"Warna", "Color"},
+        {"Pilih gambar", "Choose image"},
+        {"Zoom gagal:\n%1", "Zoom failed:\n%1"},
+        {"gambar halaman tidak terbaca", "the page image cannot be read"},
+        {"Teks PDF", "PDF text"},
+        {"Masukkan teks:", "Enter text:"},
+        {"Gambar tidak dapat ditambahkan:\n%1", "The image cannot be added:\n%1"},
+        {"Pilih tanda tangan", "Choose signature"},
+        {"Tanda tangan / QR code", "Signature / QR code"},
+        {"Pilih sumber", "Choose source"},
+        {"Upload gambar tanda tangan", "Upload signature image"},
+        {"Buat QR code otomatis", "Generate QR code automatically"},
+        {"Buat QR code", "Create QR code"},
+        {"Buat QR code tanda tangan", "Create signature QR code"},
+        {"QR memuat nama dan waktu pembuatan.", "The QR code holds the name and the time it was made."},
+        {"Nama", "Name"},
+        {"Waktu", "Time"},
+        {"Ukuran QR", "QR size"},
+        {"Nama wajib diisi.", "A name is required."},
+        {"QR code gagal dibuat:\n%1", "The QR code could not be made:\n%1"},
+        {"Simpan PDF hasil edit", "Save edited PDF"},
+        {"PDF berhasil disimpan ke:\n%1", "PDF saved to:\n%1"},
+        {"Gagal menyimpan PDF:\n%1", "Could not save the PDF:\n%1"},
+    };
+    return pairs;
+}
+
+const std::vector<TranslationPair>& message_pairs() {
+    static const std::vector<TranslationPair> pairs = {
+        // The dashboard's scan.
+        {"Folder tidak ditemukan:\n%1", "Folder not found:\n%1"},
+        {"Pemindaian tidak dapat dimulai:\n%1", "The scan cannot be started:\n%1"},
+        // The Reports page.
+        {"Pilih file di tabel terlebih dahulu.", "Select a file in the table first."},
+        {"Belum ada data untuk diekspor.", "There is no data to export yet."},
+        {"Ekspor laporan", "Export report"},
+        {"Gagal menyimpan laporan:\n%1", "Could not save the report:\n%1"},
+        {"Laporan disimpan:\n%1", "Report saved:\n%1"},
+        {"Hapus semua riwayat pemindaian dan aktivitas perlindungan?\nFile di karantina tidak ikut dihapus.",
+         "Delete the whole history of scans and protection activity?\nFiles in quarantine are not deleted."},
+        // Uninstall and the virus database.
+        {"Hapus Velmora Secure dari perangkat ini?", "Remove Velmora Secure from this device?"},
+        {"Buka Settings > Apps > Installed apps, lalu hapus Velmora Secure.",
+         "Open Settings > Apps > Installed apps, then remove Velmora Secure."},
+        {"Jalankan: sudo apt remove velmora", "Run: sudo apt remove velmora"},
+        {"Menunggu autentikasi administrator…", "Waiting for administrator authentication…"},
+        {"Velmora Secure berhasil dihapus dari sistem.", "Velmora Secure was removed from the system."},
+        {"Uninstall dibatalkan atau gagal", "Uninstall cancelled or failed"},
+        {"Uninstall gagal atau dibatalkan.\n\n%1", "Uninstall failed or was cancelled.\n\n%1"},
+        {"Database virus berhasil diperbarui.", "Virus database updated."},
+    };
+    return pairs;
+}
+
 const std::vector<NavLabel>& navigation_labels() {
     static const std::vector<NavLabel> labels = {
         {"Dashboard", "Dashboard", "Ringkasan"},

@@ -15,6 +15,16 @@ struct TranslationPair {
 // Every row once; no English text is also the Indonesian text of another row.
 const std::vector<TranslationPair>& translation_pairs();
 
+// The texts of the PDF tools, their editor, dialogs and messages, which the rows above leave out,
+// so that an English window shows them in English too. Messages that carry a value are written with
+// its place (%1, %2, ...). Together with the rows above, still every row once and no English text
+// the Indonesian text of another row.
+const std::vector<TranslationPair>& pdf_tool_pairs();
+
+// The messages and status texts of the other pages that the rows above leave out, written the same
+// way.
+const std::vector<TranslationPair>& message_pairs();
+
 struct NavLabel {
     const char* key;  // the English label, which never changes
     const char* english;

@@ -38,6 +38,8 @@ ReportTable::ReportTable(const std::vector<ReportColumn>& columns, int visible_r
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table; the arrow keys move between its rows.
+    setTabKeyNavigation(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -59,9 +61,9 @@ void ReportTable::add_row(const QStringList& values, const QString& tag) {
             item->setBackground(QColor(QLatin1String(ODD_ROW_BACKGROUND)));
         }
         if (tag == QLatin1String("THREAT")) {
-            item->setForeground(QColor(QLatin1String(C::red)));
+            item->setForeground(QColor(QLatin1String(C_TEXT::red)));
         } else if (tag == QLatin1String("REVIEW")) {
-            item->setForeground(QColor(QLatin1String(C::amber)));
+            item->setForeground(QColor(QLatin1String(C_TEXT::amber)));
         }
         setItem(row, column, item);
     }

@@ -107,6 +107,7 @@ QVBoxLayout* VelmoraSecure::_begin_page() {
     page->setGeometry(content->rect());
     page->show();
     page->raise();
+    dashboard_->set_covered(true);
     _clear_page();
     return page_layout;
 }

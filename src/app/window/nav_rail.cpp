@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/window/theme.h"
 #include "app/window/velmora_secure.h"
@@ -147,6 +148,10 @@ void VelmoraSecure::_build_rail(QWidget* rail) {
         holder->addWidget(frame);
         column->addLayout(holder);
 
+        frame->set_name_label(text);
+        connect(frame, &NavItemFrame::step, this,
+                [this, frame](int direction) { _step_nav_focus(frame, direction); });
+
         auto show = definition.show;
         nav_items.push_back({frame, marker, icon, text, key, [this, show] { (this->*show)(); }});
         connect(frame, &NavItemFrame::clicked, this, [this, key, frame] {
@@ -178,6 +183,9 @@ void VelmoraSecure::_build_rail(QWidget* rail) {
     logout_row->addWidget(icon_label(logout_glyph, icon_font, logout_item, "logout_icon"));
     auto* logout_text = rail_label(QStringLiteral("Logout"), "logout_text", logout_item);
     logout_row->addWidget(logout_text, 1);
+    logout_item->set_name_label(logout_text);
+    connect(logout_item, &NavItemFrame::step, this,
+            [this](int direction) { _step_nav_focus(logout_item, direction); });
     auto* logout_holder = new QHBoxLayout();
     logout_holder->setContentsMargins(14, 0, 14, 8);
     logout_holder->addWidget(logout_item);
@@ -218,6 +226,22 @@ void VelmoraSecure::_nav_hover(QWidget* frame, bool active) {
         set_style_property(item.frame, "fill", active ? QStringLiteral("hover") : QStringLiteral("nav"));
         return;
     }
+}
+
+void VelmoraSecure::_step_nav_focus(QWidget* from, int direction) {
+    // The ten items and Logout, in rail order; the arrows go round.
+    std::vector<QWidget*> order;
+    for (const NavItem& item : nav_items) {
+        order.push_back(item.frame);
+    }
+    order.push_back(logout_item);
+    auto at = std::find(order.begin(), order.end(), from);
+    if (at == order.end()) {
+        return;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    std::ptrdiff_t next = ((at - order.begin()) + direction + count) % count;
+    order[static_cast<std::size_t>(next)]->setFocus(Qt::TabFocusReason);
 }
 
 void VelmoraSecure::set_nav_protection(bool active) {

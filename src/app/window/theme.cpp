@@ -11,6 +11,10 @@ namespace {
 // Replaces every "@key" of the colour table in a style sheet template.
 QString with_colours(QString sheet) {
     const std::pair<const char*, const char*> colours[] = {
+        {"@white_text_selection", WHITE_TEXT_SELECTION},
+        {"@green_text", C_TEXT::green},
+        {"@blue_text", C_TEXT::blue},
+        {"@muted_text", C_TEXT::muted},
         {"@nav_accent", C::nav_accent},
         {"@nav_green", C::nav_green},
         {"@nav_red", C::nav_red},
@@ -26,7 +30,8 @@ QString with_colours(QString sheet) {
         {"@red", C::red},
         {"@bg", C::bg},
     };
-    // Longer keys first, so "@panel2" is not read as "@panel" followed by "2".
+    // Longer keys first, so "@panel2" is not read as "@panel" followed by "2", nor "@green_text" as
+    // "@green" followed by "_text".
     for (const auto& [key, value] : colours) {
         sheet.replace(QLatin1String(key), QLatin1String(value));
     }
@@ -63,9 +68,9 @@ QPushButton[variant="Browser"] { background: @panel2; color: @ink; font: bold 10
 QPushButton[variant="Browser"]:hover { background: #a3c0e6; border: 1px solid @blue; }
 QPushButton[variant="Browser"]:pressed { background: #8fb2e0; }
 
-QPushButton[variant="Danger"] { background: #e5484d; color: white; font: bold 10pt "Segoe UI";
+QPushButton[variant="Danger"] { background: #e12f35; color: white; font: bold 10pt "Segoe UI";
                                 padding: 10px 18px; }
-QPushButton[variant="Danger"]:hover { background: #f06468; }
+QPushButton[variant="Danger"]:hover { background: #e91d23; }
 QPushButton[variant="Danger"]:pressed { background: #c93a3f; }
 QPushButton[variant="Danger"]:disabled { background: #4a2833; color: #c9a3ad; }
 
@@ -141,7 +146,7 @@ QCheckBox[role="vpn_remember"]::indicator:checked { image: url(:/ui/check.png); 
 
 /* Page look shared by the pages. */
 QLabel[role="page_title"] { font: bold 24pt "Segoe UI"; color: @ink; background: @bg; }
-QLabel[role="subtitle"] { font: 11pt "Segoe UI"; color: @muted; background: @bg; }
+QLabel[role="subtitle"] { font: 11pt "Segoe UI"; color: @muted_text; background: @bg; }
 QFrame[role="card"] { background: @panel; border: 1px solid @line; }
 QFrame[role="card"] QLabel { background: @panel; border: 0; }
 QLabel[role="card_title"] { font: bold 14pt "Segoe UI"; color: @ink; }
@@ -149,17 +154,17 @@ QLabel[role="description"] { font: 10pt "Segoe UI"; color: @muted; }
 QFrame[role="stat_box"] { background: #d3e3f6; border: 0; }
 QFrame[role="stat_box"] QLabel { background: #d3e3f6; }
 QLabel[role="stat_caption"] { font: bold 8pt "Segoe UI"; color: @muted; }
-QLabel[role="stat_value"] { font: bold 14pt "Segoe UI"; color: @blue; }
+QLabel[role="stat_value"] { font: bold 14pt "Segoe UI"; color: @blue_text; }
 
 /* Reports page. */
-QLabel[role="summary"] { font: 10pt "Segoe UI"; color: @muted; background: @bg; }
+QLabel[role="summary"] { font: 10pt "Segoe UI"; color: @muted_text; background: @bg; }
 QLabel[role="report_figure_value"] { font: bold 22pt "Segoe UI"; }
 QLabel[role="panel_title"] { font: bold 13pt "Segoe UI"; color: @ink; }
 
 /* Settings page. */
 QLabel[role="note"] { font: 9pt "Segoe UI"; color: @muted; }
-QLabel[role="db_value"] { font: bold 13pt "Segoe UI"; color: @blue; }
-QPushButton[variant="Link"] { background: #e6f0fc; color: @blue; font: 9pt "Segoe UI"; text-decoration: underline;
+QLabel[role="db_value"] { font: bold 13pt "Segoe UI"; color: @blue_text; }
+QPushButton[variant="Link"] { background: #e6f0fc; color: @blue_text; font: 9pt "Segoe UI"; text-decoration: underline;
                               padding: 0; border: 0; text-align: left; }
 QPushButton[variant="Link"]:hover, QPushButton[variant="Link"]:pressed { background: #e6f0fc; color: @ink; }
 
@@ -193,15 +198,15 @@ QLabel#logout_text { font: bold 10pt "Segoe UI"; }
 
 /* Dashboard. */
 QLabel#dashboard_title { font: bold 25pt "Segoe UI"; color: @ink; background: @bg; }
-QLabel#status_pill { background: #d2f2e6; color: @green; font: bold 10pt "Segoe UI"; padding: 7px 13px; }
+QLabel#status_pill { background: #d2f2e6; color: @green_text; font: bold 10pt "Segoe UI"; padding: 7px 13px; }
 QFrame#scan_card { background: @panel; border: 1px solid @line; }
 QFrame#scan_card QLabel { background: @panel; border: 0; }
 QFrame#scan_stripe { background: @green; border: 0; }
-QFrame#scan_card QLabel#scan_badge { background: #d2f2e6; color: @green; font: bold 25pt "Segoe UI"; }
+QFrame#scan_card QLabel#scan_badge { background: #d2f2e6; color: @green_text; font: bold 25pt "Segoe UI"; }
 QLabel#scan_headline { font: bold 17pt "Segoe UI"; color: @ink; }
 QLabel#scan_subline { font: 10pt "Segoe UI"; color: @muted; }
 QFrame#progress_frame { background: #d3e3f6; border: 1px solid @line; }
-QFrame#scan_card QLabel#scan_indicator { color: @blue; font: bold 10pt "Segoe UI"; }
+QFrame#scan_card QLabel#scan_indicator { color: @blue_text; font: bold 10pt "Segoe UI"; }
 QFrame[role="figure"] { background: @panel; border: 1px solid #a6c2e6; }
 QFrame[role="figure"] QLabel { background: @panel; border: 0; }
 QLabel[role="figure_caption"] { font: bold 8pt "Segoe UI"; color: @muted; }
@@ -211,7 +216,7 @@ QFrame#activity_frame { background: @panel; border: 1px solid @line; }
 
 /* Cleaner page and its confirmation dialog. */
 QListWidget#duplicate_list { background: #f8fbff; color: #10264a; font: 9pt "Segoe UI"; border: 0; outline: 0;
-                             selection-background-color: #1aa7dc; selection-color: white; }
+                             selection-background-color: @white_text_selection; selection-color: white; }
 QDialog#confirm_dialog { background: @panel; }
 QFrame#confirm_accent { background: @blue; }
 QFrame#confirm_body, QFrame#confirm_body QLabel { background: @panel; }

@@ -31,6 +31,21 @@ inline constexpr const char* nav_green = "#3ee0b0";
 inline constexpr const char* nav_red = "#ff8a9a";
 }  // namespace C
 
+// Text shades of the table's colours. The table's values stay for fills, stripes, bars and borders;
+// text drawn in these reads at 4.5:1 or more on the light backgrounds it sits on: the panels, the
+// tables' odd rows and the pale green pills (muted: also the window background).
+namespace C_TEXT {
+inline constexpr const char* green = "#0b7657";
+inline constexpr const char* red = "#c4293e";
+inline constexpr const char* amber = "#8d5d18";
+inline constexpr const char* blue = "#0a69b7";
+inline constexpr const char* muted = "#475f83";
+}  // namespace C_TEXT
+
+// The selection fill of the lists that draw their selected row in white: a shade of their blue
+// under which white reads at 4.5:1.
+inline constexpr const char* WHITE_TEXT_SELECTION = "#147fa8";
+
 inline constexpr const char* TEXT_FONT = "Segoe UI";
 
 // The background of the odd rows of every table.

@@ -24,6 +24,7 @@
 #include "app/pages/settings/virus_database.h"
 #include "app/pages/support/support_page.h"
 #include "app/pages/vpn/vpn_page.h"
+#include "app/ui/focus_ring.h"
 #include "app/ui/icon_loader.h"
 #include "app/window/theme.h"
 #include "explorer/explorer_session.h"
@@ -76,6 +77,7 @@ VelmoraSecure::VelmoraSecure(std::unique_ptr<Dialogs> dialogs)
 
     theme();
     build();
+    focus_ring = new FocusRing(this);
 
     settings_page_->apply_general_preferences();
     protection_->apply_protection();

@@ -33,6 +33,7 @@ class CleanerState;
 class ContentScrollArea;
 class DashboardPage;
 class EventQueue;
+class FocusRing;
 class ExplorerPage;
 class ExplorerSession;
 class PdfPage;
@@ -145,6 +146,9 @@ class VelmoraSecure : public QMainWindow {
     void change_language();
     void translate_visible_widgets(bool english, QWidget* root = nullptr);
     bool english() const { return language == QLatin1String("English"); }
+    // Whether the main window that `widget` belongs to speaks English; English, a new user's
+    // language, for a widget of no main window.
+    static bool english_for(const QWidget* widget);
 
     // ---- exit
     void exit_app();
@@ -168,6 +172,7 @@ class VelmoraSecure : public QMainWindow {
     QWidget* page_spacer = nullptr;
     QVBoxLayout* page_layout = nullptr;  // pages build into this layout of the page area
     QPointer<QWidget> exit_dialog;
+    FocusRing* focus_ring = nullptr;  // marks the keyboard's focus
 
   signals:
     // vpn_went_down() was called: the VPN that the remote explorer is reached through is gone.
@@ -178,6 +183,8 @@ class VelmoraSecure : public QMainWindow {
 
   private:
     void _build_rail(QWidget* rail);
+    // An arrow key on a rail item: the focus goes to the item above or below.
+    void _step_nav_focus(QWidget* from, int direction);
     void _build_content(QWidget* area);
     // Hands one event to the page of the feature that owns its kind.
     void _route(const UiEvent& event);

@@ -303,8 +303,8 @@ TEST_F(DispatcherTest, FailedUninstallShowsTheOutputTail) {
     auto errors = script->of("error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text,
-              QStringLiteral("Uninstall gagal atau dibatalkan.\n\n") + qtext(output.substr(103)));
-    EXPECT_EQ(w.status, QStringLiteral("Uninstall dibatalkan atau gagal"));
+              QStringLiteral("Uninstall failed or was cancelled.\n\n") + qtext(output.substr(103)));
+    EXPECT_EQ(w.status, QStringLiteral("Uninstall cancelled or failed"));
 }
 
 }  // namespace

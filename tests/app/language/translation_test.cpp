@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -71,6 +72,44 @@ TEST(TranslationTable, HasEveryRowOnceAndIsUnambiguousBothWays) {
             EXPECT_FALSE(keys.contains(qtext(pair.english))) << pair.english;
         }
     }
+}
+
+// The rows beyond the Parts' table: the PDF tools and the other pages' messages.
+TEST(TranslationTable, TheAddedRowsKeepEveryTextUnambiguousAndEveryPlaceholder) {
+    QSet<QString> keys;
+    QSet<QString> values;
+    std::vector<TranslationPair> all;
+    for (const auto* rows : {&translation_pairs(), &pdf_tool_pairs(), &message_pairs()}) {
+        all.insert(all.end(), rows->begin(), rows->end());
+    }
+    for (const auto& pair : all) {
+        EXPECT_FALSE(keys.contains(qtext(pair.indonesian))) << pair.indonesian;
+        EXPECT_FALSE(values.contains(qtext(pair.english))) << pair.english;
+        keys.insert(qtext(pair.indonesian));
+        values.insert(qtext(pair.english));
+    }
+    const QRegularExpression placeholder(QStringLiteral("%[0-9]"));
+    for (const auto& pair : all) {
+        if (pair.indonesian != pair.english) {
+            EXPECT_FALSE(keys.contains(qtext(pair.english))) << pair.english;
+        }
+        QStringList in_indonesian;
+        QStringList in_english;
+        for (const auto& match : placeholder.globalMatch(qtext(pair.indonesian))) {
+            in_indonesian << match.captured();
+        }
+        for (const auto& match : placeholder.globalMatch(qtext(pair.english))) {
+            in_english << match.captured();
+        }
+        in_indonesian.sort();
+        in_english.sort();
+        EXPECT_EQ(in_indonesian, in_english) << pair.indonesian;
+    }
+    // A message with a value reads in English around the same value.
+    EXPECT_EQ(in_language(QStringLiteral("Gagal menyimpan PDF:\n%1"), true).arg(QStringLiteral("disk full")),
+              QStringLiteral("Could not save the PDF:\ndisk full"));
+    EXPECT_EQ(in_language(QStringLiteral("Could not save the PDF:\n%1"), false).arg(QStringLiteral("x")),
+              QStringLiteral("Gagal menyimpan PDF:\nx"));
 }
 
 TEST(TranslationTable, KnownTextsBothWays) {

@@ -51,7 +51,7 @@ void BrowserPage::show() {
     active->setTextFormat(Qt::PlainText);
     active->setObjectName(QStringLiteral("web_protection_title"));
     active->setStyleSheet(
-        QStringLiteral("font: bold 15pt \"Segoe UI\"; color: %1;").arg(QLatin1String(C::green)));
+        QStringLiteral("font: bold 15pt \"Segoe UI\"; color: %1;").arg(QLatin1String(C_TEXT::green)));
     protection_box->addWidget(active);
     protection_box->addSpacing(7);
     auto* explanation = role_label(QStringLiteral("Known ad and spam domains are blocked when opening a URL. "
@@ -91,6 +91,7 @@ void BrowserPage::show() {
     row->setSpacing(10);
     url_entry = new QLineEdit(QStringLiteral("https://"), address_card);
     url_entry->setObjectName(QStringLiteral("url_entry"));
+    url_entry->setAccessibleName(QStringLiteral("Web address"));
     url_entry->setStyleSheet(QStringLiteral("QLineEdit { background: #f8fbff; color: %1; border: 0; "
                                             "font: 11pt \"Segoe UI\"; padding: 9px 6px; }")
                                  .arg(QLatin1String(C::ink)));

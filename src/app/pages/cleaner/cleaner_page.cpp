@@ -122,8 +122,8 @@ void CleanerPage::show() {
     duplicates->addSpacing(10);
     auto* listing = new QListWidget(duplicates_card);
     listing->setObjectName(QStringLiteral("duplicate_list"));
+    listing->setAccessibleName(QStringLiteral("Duplicate files"));
     listing->setFrameShape(QFrame::NoFrame);
-    listing->setFocusPolicy(Qt::NoFocus);
     listing->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listing->setFixedHeight(LIST_LINES * QFontMetrics(ui_font(9)).lineSpacing() + 6);
     duplicate_list = listing;

@@ -60,11 +60,11 @@ QVariant ActivityModel::data(const QModelIndex& index, int role) const {
         case Qt::ForegroundRole:
             switch (rows_.kind(static_cast<std::size_t>(index.row()))) {
                 case RowKind::safe:
-                    return QBrush(QColor(C::green));
+                    return QBrush(QColor(C_TEXT::green));
                 case RowKind::threat:
-                    return QBrush(QColor(C::red));
+                    return QBrush(QColor(C_TEXT::red));
                 case RowKind::review:
-                    return QBrush(QColor(C::amber));
+                    return QBrush(QColor(C_TEXT::amber));
                 default:
                     return {};
             }

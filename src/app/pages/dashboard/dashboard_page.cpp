@@ -39,8 +39,8 @@ struct Figure {
 };
 
 const Figure FIGURES[] = {
-    {"threats", "ANCAMAN TERDETEKSI", "0", C::green},
-    {"files", "FILE DIPERIKSA", "0", C::blue},
+    {"threats", "ANCAMAN TERDETEKSI", "0", C_TEXT::green},
+    {"files", "FILE DIPERIKSA", "0", C_TEXT::blue},
     {"last", "TERAKHIR DIPINDAI", "Belum ada", C::muted},
 };
 
@@ -53,6 +53,10 @@ DashboardPage::~DashboardPage() = default;
 void DashboardPage::build(QWidget* content, QVBoxLayout* column) {
     auto* dashboard = new QWidget(content);
     dashboard->setObjectName(QStringLiteral("dashboard"));
+    QSizePolicy keeps_place = dashboard->sizePolicy();
+    keeps_place.setRetainSizeWhenHidden(true);
+    dashboard->setSizePolicy(keeps_place);
+    root = dashboard;
     auto* layout = new QVBoxLayout(dashboard);
     layout->setContentsMargins(38, 0, 38, 0);
     layout->setSpacing(0);
@@ -203,6 +207,8 @@ void DashboardPage::build(QWidget* content, QVBoxLayout* column) {
     table->setShowGrid(false);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table; the arrow keys move between its rows.
+    table->setTabKeyNavigation(false);
     table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideMiddle);
     table->setMinimumHeight(200);
@@ -224,10 +230,17 @@ void DashboardPage::show_status(const QString& text) {
     }
 }
 
+void DashboardPage::set_covered(bool covered) {
+    if (root != nullptr) {
+        root->setVisible(!covered);
+    }
+}
+
 void DashboardPage::show() {
     if (window_.page != nullptr) {
         window_.page->hide();
     }
+    set_covered(false);
     window_.set_status(english() ? QStringLiteral("Security overview active")
                                  : QStringLiteral("Ringkasan keamanan aktif"));
     schedule_translation();
@@ -239,7 +252,7 @@ void DashboardPage::update_dashboard_stats(const ScanEntry& scan) {
     }
     QLabel* threats = stat_labels["threats"];
     threats->setText(QString::number(scan.threats));
-    set_text_colour(threats, QLatin1String(scan.threats > 0 ? C::red : C::green));
+    set_text_colour(threats, QLatin1String(scan.threats > 0 ? C_TEXT::red : C_TEXT::green));
     stat_labels["files"]->setText(QString::number(scan.files));
     QLabel* last = stat_labels["last"];
     last->setText(QString::fromStdString(scan.date).left(16));
@@ -251,9 +264,9 @@ void DashboardPage::reset_dashboard_stats() {
         return;
     }
     stat_labels["threats"]->setText(QStringLiteral("0"));
-    set_text_colour(stat_labels["threats"], QLatin1String(C::green));
+    set_text_colour(stat_labels["threats"], QLatin1String(C_TEXT::green));
     stat_labels["files"]->setText(QStringLiteral("0"));
-    set_text_colour(stat_labels["files"], QLatin1String(C::blue));
+    set_text_colour(stat_labels["files"], QLatin1String(C_TEXT::blue));
     stat_labels["last"]->setText(shown(QStringLiteral("Belum ada")));
     set_text_colour(stat_labels["last"], QLatin1String(C::muted));
 }

@@ -42,6 +42,9 @@ class DashboardPage : public Page {
     void build(QWidget* content, QVBoxLayout* column);
     // Uncovers the dashboard.
     void show() override;
+    // While the page area covers it, the dashboard is hidden with its place kept: none of its
+    // controls can take the focus or be found by assistive technology under another page.
+    void set_covered(bool covered);
 
     void show_status(const QString& text);
     void choose();
@@ -71,6 +74,7 @@ class DashboardPage : public Page {
     std::optional<std::chrono::steady_clock::time_point> scan_started;
 
     // ---- widgets
+    QWidget* root = nullptr;
     QLabel* status_label = nullptr;
     QFrame* scan_card = nullptr;
     QFrame* progress_frame = nullptr;

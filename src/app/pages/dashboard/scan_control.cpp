@@ -88,7 +88,7 @@ void DashboardPage::start(const fs::path& requested) {
     std::error_code ec;
     if (!fs::exists(target, ec)) {
         dialogs().show_error(&window_, QStringLiteral("Scan"),
-                             QStringLiteral("Folder tidak ditemukan:\n") + qpath(target));
+                             shown(QStringLiteral("Folder tidak ditemukan:\n%1")).arg(qpath(target)));
         return;
     }
     // The worker owns the scanner with us; it posts only into the queue, which this thread takes
@@ -98,8 +98,9 @@ void DashboardPage::start(const fs::path& requested) {
     if (!failure.empty()) {
         // Without a worker no end of scan would come: the card, table and figures stay as they are.
         log_warning("Cannot start the scan of " + path_to_text(target) + ": " + failure);
-        dialogs().show_error(&window_, QStringLiteral("Scan"),
-                             QStringLiteral("Pemindaian tidak dapat dimulai:\n") + qtext(failure));
+        dialogs().show_error(
+            &window_, QStringLiteral("Scan"),
+            shown(QStringLiteral("Pemindaian tidak dapat dimulai:\n%1")).arg(qtext(failure)));
         return;
     }
     scanner = running;

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,11 @@
 namespace velmora {
 namespace {
 
+// Return on a listing opens the entry; a double click's activation is the mouse's own handler's.
+bool activated_by_key() {
+    return QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
 const QString TITLE = QStringLiteral("File Explorer");
 constexpr const char* CONTENT_FILL = "#f8fbff";
 
@@ -60,12 +66,13 @@ QString page_style() {
                "QLabel#explorer_badge { color: %6; font: bold 9pt \"Segoe UI\"; }"
                "QFrame#explorer_content { background: #f8fbff; border: 0; }"
                "QListView#explorer_list { background: #f8fbff; color: %2; selection-background-color: "
-               "#1aa7dc;"
+               "%7;"
                " selection-color: white; border: 0; outline: 0; font: 10pt \"Segoe UI\"; }"
                "QListView#explorer_tiles { background: #f8fbff; color: %2; border: 0; outline: 0;"
                " font: 9pt \"Segoe UI\"; }")
         .arg(QString::fromLatin1(C::muted), QString::fromLatin1(C::ink), QString::fromLatin1(C::blue),
-             QString::fromLatin1(C::line), QString::fromLatin1(C::panel), QString::fromLatin1(C::green));
+             QString::fromLatin1(C::line), QString::fromLatin1(C::panel), QString::fromLatin1(C_TEXT::green),
+             QString::fromLatin1(WHITE_TEXT_SELECTION));
 }
 
 QLabel* form_label(const QString& text, QWidget* parent) {
@@ -124,6 +131,7 @@ void ExplorerPage::show() {
     grid->setColumnStretch(1, 1);
     grid->addWidget(form_label(QStringLiteral("Protocol"), form_card), 0, 0, Qt::AlignLeft);
     protocol_box = new QComboBox(form_card);
+    protocol_box->setAccessibleName(QStringLiteral("Protocol"));
     protocol_box->addItems({QStringLiteral("SMB"), QStringLiteral("FTP"), QStringLiteral("SFTP")});
     protocol_box->setCurrentText(qtext(session.protocol));
     protocol_box->setMinimumContentsLength(12);
@@ -158,7 +166,6 @@ void ExplorerPage::show() {
     }
     explorer_remember_check = new QCheckBox(QStringLiteral("Save username and password"), form_card);
     explorer_remember_check->setObjectName(QStringLiteral("explorer_remember"));
-    explorer_remember_check->setFocusPolicy(Qt::NoFocus);
     explorer_remember_check->setChecked(session.remember);
     explorer_remember_check->setContentsMargins(0, 4, 0, 2);
     grid->addWidget(explorer_remember_check, 6, 1, Qt::AlignLeft);
@@ -204,8 +211,16 @@ void ExplorerPage::show() {
     header->addStretch(1);
     header->addWidget(form_label(QStringLiteral("View"), browser_card));
     view_switch = new QButtonGroup(browser_card);
-    for (auto [glyph, value] : {std::pair{"☷", "list"}, std::pair{"▦", "icon"}}) {
+    struct ViewChoice {
+        const char* glyph;
+        const char* value;
+        const char* name;
+    };
+    for (auto [glyph, value, name] :
+         {ViewChoice{"☷", "list", "List view"}, ViewChoice{"▦", "icon", "Icon view"}}) {
         auto* radio = new QRadioButton(QString::fromUtf8(glyph), browser_card);
+        radio->setAccessibleName(QLatin1String(name));
+        radio->setToolTip(QLatin1String(name));
         radio->setObjectName(QStringLiteral("explorer_view_") + QString::fromLatin1(value));
         radio->setChecked(session.view == value);
         view_switch->addButton(radio);
@@ -300,6 +315,11 @@ void ExplorerPage::explorer_render_entries() {
         tiles->setObjectName(QStringLiteral("explorer_tiles"));
         QObject::connect(tiles, &QListView::clicked, this,
                          [this](const QModelIndex& i) { explorer_open_entry(i.row()); });
+        QObject::connect(tiles, &QListView::activated, this, [this](const QModelIndex& i) {
+            if (activated_by_key()) {
+                explorer_open_entry(i.row());
+            }
+        });
         explorer_tiles = tiles;
         view = tiles;
     } else {
@@ -307,9 +327,13 @@ void ExplorerPage::explorer_render_entries() {
         list->setObjectName(QStringLiteral("explorer_list"));
         list->setUniformItemSizes(true);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        list->setFocusPolicy(Qt::NoFocus);
         list->setFrameShape(QFrame::NoFrame);
         QObject::connect(list, &QListView::doubleClicked, this, [this] { explorer_open_selected(); });
+        QObject::connect(list, &QListView::activated, this, [this] {
+            if (activated_by_key()) {
+                explorer_open_selected();
+            }
+        });
         explorer_list = list;
         view = list;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/pages/explorer/explorer_entry_model.h"
+#include "app/window/theme.h"
 
 namespace velmora {
 
@@ -28,7 +29,7 @@ void ExplorerTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     QRect tile = option.rect.adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN);
     bool hot = option.state & (QStyle::State_MouseOver | QStyle::State_Sunken);
-    painter->fillRect(tile, QColor(hot ? "#1aa7dc" : "#d6e5f8"));
+    painter->fillRect(tile, QColor(hot ? WHITE_TEXT_SELECTION : "#d6e5f8"));
     painter->setPen(hot ? QColor(Qt::white) : option.palette.color(QPalette::Text));
     painter->setFont(option.font);
     QRect text = tile.adjusted(PAD_X, PAD_Y, -PAD_X, -PAD_Y);
@@ -51,7 +52,6 @@ ExplorerTileView::ExplorerTileView(QWidget* parent) : QListView(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
     viewport()->setCursor(Qt::PointingHandCursor);
     setItemDelegate(new ExplorerTileDelegate(this));
     fit_columns();

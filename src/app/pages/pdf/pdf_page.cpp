@@ -50,7 +50,8 @@ QString pdf_style_sheet() {
                "QListWidget#pdf_merge_list { background: #f8fbff; color: @ink; border: 0; font: 10pt \"Segoe "
                "UI\";"
                " outline: 0; }"
-               "QListWidget#pdf_merge_list::item:selected { background: #1aa7dc; color: white; }")
+               "QListWidget#pdf_merge_list::item:selected { background: %1; color: white; }")
+        .arg(QLatin1String(WHITE_TEXT_SELECTION))
         .replace(QStringLiteral("@panel"), QLatin1String(C::panel))
         .replace(QStringLiteral("@muted"), QLatin1String(C::muted))
         .replace(QStringLiteral("@blue"), QLatin1String(C::blue))
@@ -178,8 +179,8 @@ QWidget* PdfPage::_merge_panel(QWidget* parent) {
 
     auto* list = new QListWidget(panel);
     list->setObjectName(QStringLiteral("pdf_merge_list"));
+    list->setAccessibleName(QStringLiteral("Files to merge"));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setFocusPolicy(Qt::NoFocus);
     list->setFont(ui_font(10));
     list->setFixedHeight(list->fontMetrics().height() * LIST_ROWS + 2 * list->frameWidth() + 8);
     column->addWidget(list);
@@ -244,7 +245,7 @@ void PdfPage::select_tab(const QString& name) {
 
 void PdfPage::add_pdf_files() {
     QStringList chosen =
-        dialogs().open_files(&window_, QStringLiteral("Pilih file PDF"), QString(), PDF_ANY_CASE);
+        dialogs().open_files(&window_, shown(QStringLiteral("Pilih file PDF")), QString(), PDF_ANY_CASE);
     if (chosen.isEmpty()) {
         return;
     }
@@ -285,19 +286,19 @@ void PdfPage::move_pdf(int direction) {
 }
 
 void PdfPage::compress_pdf() {
-    QString source = dialogs().open_file(&window_, QStringLiteral("Pilih PDF"), QString(), PDF_ONLY);
+    QString source = dialogs().open_file(&window_, shown(QStringLiteral("Pilih PDF")), QString(), PDF_ONLY);
     if (source.isEmpty()) {
         return;
     }
     QString destination =
-        dialogs().save_file(&window_, QStringLiteral("Simpan PDF terkompresi"), QString(), PDF_ONLY);
+        dialogs().save_file(&window_, shown(QStringLiteral("Simpan PDF terkompresi")), QString(), PDF_ONLY);
     if (destination.isEmpty()) {
         return;
     }
     destination = with_pdf_extension(destination);
     if (same_file_path(path_of(source), path_of(destination))) {
         dialogs().show_warning(&window_, PDF_TITLE,
-                               QStringLiteral("Pilih nama file output yang berbeda dari file asli."));
+                               shown(QStringLiteral("Pilih nama file output yang berbeda dari file asli.")));
         return;
     }
     CompressOptions tools = compress_tools();
@@ -306,21 +307,21 @@ void PdfPage::compress_pdf() {
     switch (result.status) {
         case CompressResult::Status::no_tool:
             dialogs().show_error(&window_, PDF_TITLE,
-                                 QStringLiteral("Install Ghostscript atau library ") +
-                                     qtext(pdf_library_description().name) +
-                                     QStringLiteral(" terlebih dahulu."));
+                                 shown(QStringLiteral("Install Ghostscript atau library %1 terlebih dahulu."))
+                                     .arg(qtext(pdf_library_description().name)));
             return;
         case CompressResult::Status::failed:
-            dialogs().show_error(&window_, PDF_TITLE,
-                                 QStringLiteral("Gagal mengompres PDF:\n") + qtext(result.error));
+            dialogs().show_error(
+                &window_, PDF_TITLE,
+                shown(QStringLiteral("Gagal mengompres PDF:\n%1")).arg(shown(qtext(result.error))));
             return;
         case CompressResult::Status::compressed:
             break;
     }
     dialogs().show_info(
         &window_, PDF_TITLE,
-        QStringLiteral("PDF berhasil dikompres.\n\nUkuran awal: %1\nUkuran hasil: %2\nPengurangan: "
-                       "%3%\n\nTersimpan di:\n%4")
+        shown(QStringLiteral("PDF berhasil dikompres.\n\nUkuran awal: %1\nUkuran hasil: %2\nPengurangan: "
+                             "%3%\n\nTersimpan di:\n%4"))
             .arg(_format_size(result.source_size), _format_size(result.result_size),
                  QString::number(result.reduction), destination));
 }
@@ -328,16 +329,16 @@ void PdfPage::compress_pdf() {
 void PdfPage::merge_pdf() {
     if (!pdf_library()) {
         dialogs().show_error(&window_, PDF_TITLE,
-                             QStringLiteral("Library PDF belum terpasang. Install dengan: ") +
-                                 qtext(pdf_library_description().install_command));
+                             shown(QStringLiteral("Library PDF belum terpasang. Install dengan: %1"))
+                                 .arg(qtext(pdf_library_description().install_command)));
         return;
     }
     if (pdf_merge_selection.paths().size() < 2) {
-        dialogs().show_warning(&window_, TAB_MERGE, QStringLiteral("Pilih minimal dua file PDF."));
+        dialogs().show_warning(&window_, TAB_MERGE, shown(QStringLiteral("Pilih minimal dua file PDF.")));
         return;
     }
     QString destination =
-        dialogs().save_file(&window_, QStringLiteral("Simpan PDF gabungan"), QString(), PDF_ONLY);
+        dialogs().save_file(&window_, shown(QStringLiteral("Simpan PDF gabungan")), QString(), PDF_ONLY);
     if (destination.isEmpty()) {
         return;
     }
@@ -350,17 +351,17 @@ void PdfPage::merge_pdf() {
     wait_for_work(window_, [&] { result = merge_pdf_files(inputs, path_of(destination)); });
     if (!result.ok) {
         dialogs().show_error(&window_, PDF_TITLE,
-                             QStringLiteral("Gagal menggabungkan PDF:\n") + qtext(result.error));
+                             shown(QStringLiteral("Gagal menggabungkan PDF:\n%1")).arg(qtext(result.error)));
         return;
     }
-    dialogs().show_info(
-        &window_, PDF_TITLE,
-        QStringLiteral("%1 PDF berhasil digabungkan ke:\n%2").arg(result.merged).arg(destination));
+    dialogs().show_info(&window_, PDF_TITLE,
+                        shown(QStringLiteral("%1 PDF berhasil digabungkan ke:\n%2"))
+                            .arg(QString::number(result.merged), destination));
 }
 
 void PdfPage::open_pdf_editor() {
-    QString source =
-        dialogs().open_file(&window_, QStringLiteral("Pilih PDF untuk diedit"), QString(), PDF_ANY_CASE);
+    QString source = dialogs().open_file(&window_, shown(QStringLiteral("Pilih PDF untuk diedit")), QString(),
+                                         PDF_ANY_CASE);
     if (source.isEmpty()) {
         return;
     }
@@ -368,13 +369,14 @@ void PdfPage::open_pdf_editor() {
     wait_for_work(window_, [&] { opened = open_renderer(path_of(source)); });
     if (opened.status == OpenResult::Status::no_renderer) {
         dialogs().show_error(&window_, TAB_EDIT,
-                             QStringLiteral("Preview membutuhkan ") + QLatin1String(MUPDF_NAME) +
-                                 QStringLiteral(" atau poppler-utils."));
+                             shown(QStringLiteral("Preview membutuhkan %1 atau poppler-utils."))
+                                 .arg(QLatin1String(MUPDF_NAME)));
         return;
     }
     if (opened.status == OpenResult::Status::failed) {
-        dialogs().show_error(&window_, TAB_EDIT,
-                             QStringLiteral("Preview PDF gagal dibuka:\n") + qtext(opened.error));
+        dialogs().show_error(
+            &window_, TAB_EDIT,
+            shown(QStringLiteral("Preview PDF gagal dibuka:\n%1")).arg(shown(qtext(opened.error))));
         return;
     }
     auto* editor = new PdfEditor(window_, path_of(source), std::move(opened.renderer), opened.first_page);

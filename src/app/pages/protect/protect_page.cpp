@@ -51,7 +51,8 @@ void set_pill(QLabel* pill, bool on) {
     pill->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
     pill->setStyleSheet(
         QStringLiteral("background: %1; color: %2; font: bold 8pt \"Segoe UI\"; padding: 3px 10px;")
-            .arg(QLatin1String(on ? PILL_ON_FILL : PILL_OFF_FILL), QLatin1String(on ? C::green : C::muted)));
+            .arg(QLatin1String(on ? PILL_ON_FILL : PILL_OFF_FILL),
+                 QLatin1String(on ? C_TEXT::green : C::muted)));
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ void ProtectPage::show() {
         set_role(box, "option");
         box->setCursor(Qt::PointingHandCursor);
         box->setChecked(protection.switches[key]);
-        connect(box, &QCheckBox::clicked, this, [this, key] { _toggle_protection(key); });
+        connect(box, &QCheckBox::toggled, this, [this, key] { _toggle_protection(key); });
         protection_vars[key] = box;
         texts->addWidget(box);
         auto* description =
@@ -128,7 +129,8 @@ void ProtectPage::show() {
     explanation->setMaximumWidth(760);
     explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     recovery_box->addWidget(explanation);
-    quarantine_count_label = styled_label(QString(), recovery_card, QStringLiteral("bold 10pt"), C::blue);
+    quarantine_count_label =
+        styled_label(QString(), recovery_card, QStringLiteral("bold 10pt"), C_TEXT::blue);
     quarantine_count_label->setObjectName(QStringLiteral("quarantine_count"));
     recovery_box->addWidget(quarantine_count_label);
     recovery_box->addSpacing(14);

@@ -174,12 +174,13 @@ void ReportsPage::show() {
     const std::int64_t threats = last ? last->threats : 0;
     const std::int64_t reviews = last ? last->reviews : 0;
     const Figure figures[] = {
-        {"files", pick(en, "FILE DIPERIKSA", "FILES SCANNED"), last ? last->files : 0, C::blue},
+        {"files", pick(en, "FILE DIPERIKSA", "FILES SCANNED"), last ? last->files : 0, C_TEXT::blue},
         {"threats", pick(en, "ANCAMAN TERDETEKSI", "THREATS DETECTED"), threats,
-         threats > 0 ? C::red : C::green},
-        {"reviews", pick(en, "PERLU DITINJAU", "NEEDS REVIEW"), reviews, reviews > 0 ? C::amber : C::green},
+         threats > 0 ? C_TEXT::red : C_TEXT::green},
+        {"reviews", pick(en, "PERLU DITINJAU", "NEEDS REVIEW"), reviews,
+         reviews > 0 ? C_TEXT::amber : C_TEXT::green},
         {"quarantine", pick(en, "DI KARANTINA", "IN QUARANTINE"),
-         static_cast<std::int64_t>(load_quarantine_index().size()), C::blue},
+         static_cast<std::int64_t>(load_quarantine_index().size()), C_TEXT::blue},
         {"scans", pick(en, "TOTAL PEMINDAIAN", "TOTAL SCANS"),
          static_cast<std::int64_t>(history.scans.size()), C::muted},
     };
@@ -287,24 +288,26 @@ void ReportsPage::quarantine_from_report() {
         }
     }
     if (chosen.empty()) {
-        dialogs().show_info(&window_, REPORT_TITLE, QStringLiteral("Pilih file di tabel terlebih dahulu."));
+        dialogs().show_info(&window_, shown(REPORT_TITLE),
+                            shown(QStringLiteral("Pilih file di tabel terlebih dahulu.")));
         return;
     }
-    window_.offer_quarantine(chosen, REPORT_TITLE);
+    window_.offer_quarantine(chosen, shown(REPORT_TITLE));
     window_.show_report();
 }
 
 void ReportsPage::export_report() {
     ReportHistory history = load_report_history();
     if (history.scans.empty() && history.events.empty()) {
-        dialogs().show_info(&window_, REPORT_TITLE, QStringLiteral("Belum ada data untuk diekspor."));
+        dialogs().show_info(&window_, shown(REPORT_TITLE),
+                            shown(QStringLiteral("Belum ada data untuk diekspor.")));
         return;
     }
     QString proposed =
         QStringLiteral("velmora-Secure-Report-%1.csv").arg(qtext(compact_stamp().substr(0, 13)));
     QString chosen =
-        dialogs().save_file(&window_, QStringLiteral("Ekspor laporan"), qpath(home_dir() / path_of(proposed)),
-                            QStringLiteral("CSV (Excel) (*.csv)"));
+        dialogs().save_file(&window_, shown(QStringLiteral("Ekspor laporan")),
+                            qpath(home_dir() / path_of(proposed)), QStringLiteral("CSV (Excel) (*.csv)"));
     if (chosen.isEmpty()) {
         return;
     }
@@ -315,18 +318,20 @@ void ReportsPage::export_report() {
     try {
         export_report_csv(target, history);
     } catch (const std::exception& error) {
-        dialogs().show_error(&window_, REPORT_TITLE,
-                             QStringLiteral("Gagal menyimpan laporan:\n") + qtext(error_text(error)));
+        dialogs().show_error(
+            &window_, shown(REPORT_TITLE),
+            shown(QStringLiteral("Gagal menyimpan laporan:\n%1")).arg(qtext(error_text(error))));
         return;
     }
-    dialogs().show_info(&window_, REPORT_TITLE, QStringLiteral("Laporan disimpan:\n") + qpath(target));
+    dialogs().show_info(&window_, shown(REPORT_TITLE),
+                        shown(QStringLiteral("Laporan disimpan:\n%1")).arg(qpath(target)));
 }
 
 void ReportsPage::clear_report_history() {
     if (!dialogs().ask_yes_no(
-            &window_, REPORT_TITLE,
-            QStringLiteral("Hapus semua riwayat pemindaian dan aktivitas perlindungan?\nFile di "
-                           "karantina tidak ikut dihapus."))) {
+            &window_, shown(REPORT_TITLE),
+            shown(QStringLiteral("Hapus semua riwayat pemindaian dan aktivitas perlindungan?\nFile di "
+                                 "karantina tidak ikut dihapus.")))) {
         return;
     }
     save_report_history(ReportHistory{});

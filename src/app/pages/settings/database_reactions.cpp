@@ -29,7 +29,8 @@ void SettingsPage::on_event(const DatabaseDoneEvent& event) {
     if (event.status == 0) {
         window_.set_status(QStringLiteral("●  Virus database up to date"));
         if (!silent) {
-            dialogs().show_info(&window_, title, QStringLiteral("Database virus berhasil diperbarui."));
+            dialogs().show_info(&window_, title,
+                                shown(QStringLiteral("Database virus berhasil diperbarui.")));
         }
         return;
     }

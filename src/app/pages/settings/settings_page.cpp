@@ -97,9 +97,11 @@ void SettingsPage::show() {
 
     auto* language_row = new QHBoxLayout();
     language_row->setContentsMargins(0, 0, 0, 12);
-    language_row->addWidget(role_label(QStringLiteral("Language"), nullptr, card));
+    auto* language_label = role_label(QStringLiteral("Language"), nullptr, card);
+    language_row->addWidget(language_label);
     language_row->addStretch(1);
     auto* language_box = new QComboBox(card);
+    language_label->setBuddy(language_box);  // names the list for assistive technology
     language_box->setObjectName(QStringLiteral("language_box"));
     language_box->setEditable(false);
     language_box->addItems({QStringLiteral("English"), QStringLiteral("Indonesia")});
@@ -130,11 +132,12 @@ void SettingsPage::show() {
         set_role(box, "option");
         box->setCursor(Qt::PointingHandCursor);
         box->setChecked(values.at(key));
-        // Only the user's clicks run the command; setting the box from code does not.
+        // A click, the Space key and assistive technology's toggle all run the command; the page
+        // setting a box from code does so with the box's signals blocked.
         if (key == "realtime") {
-            connect(box, &QCheckBox::clicked, this, [this] { _toggle_realtime_from_settings(); });
+            connect(box, &QCheckBox::toggled, this, [this] { _toggle_realtime_from_settings(); });
         } else {
-            connect(box, &QCheckBox::clicked, this,
+            connect(box, &QCheckBox::toggled, this,
                     [this, key](bool on) { set_general_preference(key, on); });
         }
         row->addWidget(box);
@@ -251,6 +254,7 @@ void SettingsPage::set_general_preference(const std::string& key, bool value) {
         } catch (const std::exception& error) {
             // The box shows the real state again; the stored choice stays as asked.
             if (autostart_var) {
+                QSignalBlocker quiet(autostart_var.data());
                 autostart_var->setChecked(autostart_enabled());
             }
             dialogs().show_error(

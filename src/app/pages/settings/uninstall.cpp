@@ -17,7 +17,8 @@ namespace velmora {
 
 void SettingsPage::uninstall_app() {
     const QString title = QStringLiteral("Uninstall Velmora Secure");
-    if (!dialogs().ask_yes_no(&window_, title, QStringLiteral("Hapus Velmora Secure dari perangkat ini?"))) {
+    if (!dialogs().ask_yes_no(&window_, title,
+                              shown(QStringLiteral("Hapus Velmora Secure dari perangkat ini?")))) {
         return;
     }
 #ifdef _WIN32
@@ -31,15 +32,16 @@ void SettingsPage::uninstall_app() {
         QTimer::singleShot(300, &window_, &QWidget::close);
         return;
     }
-    dialogs().show_info(&window_, title,
-                        QStringLiteral("Buka Settings > Apps > Installed apps, lalu hapus Velmora Secure."));
+    dialogs().show_info(
+        &window_, title,
+        shown(QStringLiteral("Buka Settings > Apps > Installed apps, lalu hapus Velmora Secure.")));
 #else
     if (find_executable("pkexec")) {
-        window_.set_status(QStringLiteral("Menunggu autentikasi administrator…"));
+        window_.set_status(shown(QStringLiteral("Menunggu autentikasi administrator…")));
         start_remove_linux(queue_report(window_.events));
         return;
     }
-    dialogs().show_info(&window_, title, QStringLiteral("Jalankan: sudo apt remove velmora"));
+    dialogs().show_info(&window_, title, shown(QStringLiteral("Jalankan: sudo apt remove velmora")));
 #endif
 }
 

@@ -10,14 +10,16 @@ namespace velmora {
 void SettingsPage::on_event(const UninstallDoneEvent& event) {
     const QString title = QStringLiteral("Uninstall Velmora Secure");
     if (event.status == 0) {
-        dialogs().show_info(&window_, title, QStringLiteral("Velmora Secure berhasil dihapus dari sistem."));
+        dialogs().show_info(&window_, title,
+                            shown(QStringLiteral("Velmora Secure berhasil dihapus dari sistem.")));
         window_.close();  // destroys the window, which ends the program
         return;
     }
-    window_.set_status(QStringLiteral("Uninstall dibatalkan atau gagal"));
+    window_.set_status(shown(QStringLiteral("Uninstall dibatalkan atau gagal")));
     QString output = qtext(event.output);
-    dialogs().show_error(&window_, title,
-                         QStringLiteral("Uninstall gagal atau dibatalkan.\n\n") + output.right(800));
+    dialogs().show_error(
+        &window_, title,
+        shown(QStringLiteral("Uninstall gagal atau dibatalkan.\n\n%1")).arg(output.right(800)));
 }
 
 }  // namespace velmora

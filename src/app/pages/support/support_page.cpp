@@ -89,7 +89,7 @@ void SupportPage::show() {
         paragraph(QStringLiteral("Velmora Secure dikembangkan secara mandiri oleh Velmora dengan semangat "
                                  "menghadirkan perlindungan digital yang sederhana, andal, dan mudah "
                                  "digunakan."),
-                  QStringLiteral("bold 11pt"), C::blue, 650, panel),
+                  QStringLiteral("bold 11pt"), C_TEXT::blue, 650, panel),
         0, 0);
     add_spaced(box,
                styled_label(QStringLiteral("Nikmati berbagai fitur dalam satu aplikasi:"),

@@ -40,9 +40,9 @@ constexpr int POPUP_WRAP = 340;
 const char* tone_colour(VpnTone tone) {
     switch (tone) {
         case VpnTone::green:
-            return C::green;
+            return C_TEXT::green;
         case VpnTone::red:
-            return C::red;
+            return C_TEXT::red;
         case VpnTone::muted:
             break;
     }
@@ -104,6 +104,7 @@ void VpnPage::show() {
 
     auto add_row = [&](int row, const QString& text, QLineEdit* entry) {
         QLabel* label = form_label(text, vpn_card);
+        label->setBuddy(entry);  // names the field for assistive technology
         grid->addWidget(label, row, 0);
         grid->addWidget(entry, row, 1);
         return label;
@@ -116,6 +117,8 @@ void VpnPage::show() {
     auto* edit_row = new QHBoxLayout(edit_holder);
     edit_row->setContentsMargins(8, 0, 0, 0);
     auto* edit = page_button(QStringLiteral("✎"), "edit_vpn_server", "Ghost", edit_holder);
+    edit->setAccessibleName(QStringLiteral("Edit server IP"));
+    edit->setToolTip(QStringLiteral("Edit server IP"));
     edit->setFixedWidth(QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("000")) + 32);
     edit_row->addWidget(edit);
     grid->addWidget(edit_holder, 0, 2);
@@ -131,8 +134,10 @@ void VpnPage::show() {
     vpn_psk_entry->setText(qtext(form.psk));
     vpn_psk_label = add_row(3, QStringLiteral("IPsec PSK"), vpn_psk_entry);
 
-    grid->addWidget(form_label(QStringLiteral("VPN type"), vpn_card), 4, 0);
+    QLabel* type_label = form_label(QStringLiteral("VPN type"), vpn_card);
+    grid->addWidget(type_label, 4, 0);
     vpn_type_combo = new QComboBox(vpn_card);
+    type_label->setBuddy(vpn_type_combo);
     vpn_type_combo->setObjectName(QStringLiteral("vpn_type_combo"));
     vpn_type_combo->addItem(QString::fromUtf8(VPN_TYPE_PPTP));
     vpn_type_combo->addItem(QString::fromUtf8(VPN_TYPE_L2TP));
@@ -146,7 +151,6 @@ void VpnPage::show() {
     vpn_remember_box = new QCheckBox(QStringLiteral("Save username and password"), vpn_card);
     vpn_remember_box->setObjectName(QStringLiteral("vpn_remember"));
     set_role(vpn_remember_box, "vpn_remember");
-    vpn_remember_box->setFocusPolicy(Qt::NoFocus);
     vpn_remember_box->setChecked(form.remember);
     grid->addWidget(vpn_remember_box, 5, 1);
 
@@ -163,7 +167,7 @@ void VpnPage::show() {
         session.form().type = utf8(vpn_type_combo->currentText());
         toggle_vpn_psk();
     });
-    connect(vpn_remember_box, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(vpn_remember_box, &QCheckBox::toggled, this, [this](bool checked) {
         session.form().remember = checked;
         vpn_remember_changed();
     });

@@ -182,12 +182,12 @@ TEST(ActivityModel, ShowsTheTextsTagsAndColoursOfEachRow) {
          QStringLiteral("SAFE"),
          shown_digest,
          {"SAFE", "even"},
-         QColor(C::green)},
+         QColor(C_TEXT::green)},
         {QStringLiteral("/home/user/Dokumen/laporan ü 日本.pdf"),
          QStringLiteral("THREAT"),
          shown_digest,
          {"THREAT", "odd"},
-         QColor(C::red)},
+         QColor(C_TEXT::red)},
         {QStringLiteral("/home/user/broken"),
          QStringLiteral("ERROR"),
          QStringLiteral("Input/output error"),
@@ -197,7 +197,7 @@ TEST(ActivityModel, ShowsTheTextsTagsAndColoursOfEachRow) {
          QStringLiteral("REVIEW"),
          QStringLiteral("1…"),
          {"REVIEW", "odd"},
-         QColor(C::amber)},
+         QColor(C_TEXT::amber)},
         {QStringLiteral("/d"), QStringLiteral("UNKNOWN"), shown_digest, {"UNKNOWN", "even"}, QColor()},
     };
     for (int i = 0; i < 5; ++i) {

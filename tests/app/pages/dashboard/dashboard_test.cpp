@@ -47,7 +47,7 @@ TEST_F(DashboardTest, ThreeFilesGiveStripedRowsColouredByVerdict) {
                   .activity->data(w.dashboard().activity->index(0, 1), Qt::ForegroundRole)
                   .value<QBrush>()
                   .color(),
-              QColor(C::green));
+              QColor(C_TEXT::green));
 
     // What the user sees: only the middle row has the stripe colour.
     EXPECT_EQ(pixel_of_row(w.dashboard().table, 1), QColor(ODD_ROW_BACKGROUND));
@@ -195,7 +195,7 @@ TEST_F(DashboardTest, MissingTargetShowsErrorAndChangesNothing) {
     auto errors = script->of("error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, QStringLiteral("Scan"));
-    EXPECT_EQ(errors[0].text, QStringLiteral("Folder tidak ditemukan:\n") + qpath(root_ / "absent"));
+    EXPECT_EQ(errors[0].text, QStringLiteral("Folder not found:\n") + qpath(root_ / "absent"));
     EXPECT_FALSE(w.scan_running());
     EXPECT_EQ(w.status, status);
     EXPECT_EQ(w.dashboard().scan_target, target);
@@ -219,7 +219,7 @@ TEST_F(DashboardTest, AScanWhoseThreadCannotStartLeavesTheCardIdle) {
     auto errors = script->of("error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, QStringLiteral("Scan"));
-    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Pemindaian tidak dapat dimulai:\n")))
+    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("The scan cannot be started:\n")))
         << utf8(errors[0].text);
     EXPECT_EQ(w.status, status);
     EXPECT_EQ(w.dashboard().scan_button->text(), QStringLiteral("▶  Scan now"));
@@ -278,7 +278,7 @@ TEST_F(DashboardTest, OpensWithFiguresOfTheNewestScan) {
 
     VelmoraSecure& w = open_window();
     EXPECT_EQ(w.dashboard().stat_labels["threats"]->text(), QStringLiteral("3"));
-    EXPECT_TRUE(w.dashboard().stat_labels["threats"]->styleSheet().contains(QLatin1String(C::red)));
+    EXPECT_TRUE(w.dashboard().stat_labels["threats"]->styleSheet().contains(QLatin1String(C_TEXT::red)));
     EXPECT_EQ(w.dashboard().stat_labels["files"]->text(), QStringLiteral("42"));
     EXPECT_EQ(w.dashboard().stat_labels["last"]->text(), QStringLiteral("2025-01-31 14:05"));
 }

@@ -177,6 +177,27 @@ TEST_F(ExplorerPageTest, FtpNavigationBothViewsAndFilesThatDoNothing) {
     page().explorer_back();
     ASSERT_TRUE(listed());
     EXPECT_EQ(session().path, "/");
+
+    // By keyboard, in both views: Return on a file does nothing, on a folder it opens the folder.
+    for (const char* view : {"explorer_view_icon", "explorer_view_list"}) {
+        SCOPED_TRACE(view);
+        window().findChild<QRadioButton*>(QString::fromLatin1(view))->click();
+        QListView* shown = page().explorer_tiles && page().explorer_tiles->isVisible()
+                               ? page().explorer_tiles.data()
+                               : page().explorer_list.data();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->focusPolicy() & Qt::TabFocus);
+        shown->setFocus(Qt::TabFocusReason);
+        shown->setCurrentIndex(shown->model()->index(1, 0));
+        QTest::keyClick(shown, Qt::Key_Return);
+        EXPECT_FALSE(session().loading);
+        shown->setCurrentIndex(shown->model()->index(0, 0));
+        QTest::keyClick(shown, Qt::Key_Return);
+        ASSERT_TRUE(listed());
+        EXPECT_EQ(session().path, "/pub");
+        page().explorer_back();
+        ASSERT_TRUE(listed());
+    }
 }
 
 TEST_F(ExplorerPageTest, SmbSharesFoldersParentBackAndTheFileManagerAddress) {

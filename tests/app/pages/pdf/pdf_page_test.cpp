@@ -158,7 +158,7 @@ TEST_F(PdfPageTest, OpensOnCompressAndTabsSwitchPanelsKeepingTheList) {
     page().tab_buttons["Merge PDF"]->click();
     EXPECT_EQ(rows(), (QStringList{"1.  a.pdf", "2.  b.pdf"}));
     DialogCall open = script->of("open").front();
-    EXPECT_EQ(open.title, QStringLiteral("Pilih file PDF"));
+    EXPECT_EQ(open.title, QStringLiteral("Choose PDF files"));
     EXPECT_EQ(open.filters, QStringLiteral("PDF files (*.pdf *.PDF)"));
 
     // Another page and back: the list starts empty, the page on Compress.
@@ -204,11 +204,14 @@ TEST_F(PdfPageTest, TheListButtonsMoveTheFileWithTheSelectionAndRemoveClearsIt) 
 struct SubtitleCase {
     const char* language;
     const char* subtitle;
+    const char* compress;
+    const char* remove;
+    const char* note;
 };
 
 class PdfPageLanguages : public PdfPageTest, public ::testing::WithParamInterface<SubtitleCase> {};
 
-TEST_P(PdfPageLanguages, OnlyTheSubtitleIsTranslated) {
+TEST_P(PdfPageLanguages, EveryTextShowsInTheChosenLanguage) {
     set_preference("language", GetParam().language);
     open_pdf();
     QLabel* subtitle = nullptr;
@@ -220,8 +223,13 @@ TEST_P(PdfPageLanguages, OnlyTheSubtitleIsTranslated) {
     ASSERT_TRUE(subtitle);
     EXPECT_TRUE(qt_wait_until([&] { return subtitle->text() == QString::fromUtf8(GetParam().subtitle); }))
         << subtitle->text().toStdString();
-    EXPECT_EQ(button("pdf_compress")->text(), QStringLiteral("Pilih PDF untuk dikompres"));
-    EXPECT_EQ(button("pdf_remove")->text(), QStringLiteral("Hapus dari daftar"));
+    EXPECT_EQ(button("pdf_compress")->text(), QString::fromUtf8(GetParam().compress));
+    EXPECT_EQ(button("pdf_remove")->text(), QString::fromUtf8(GetParam().remove));
+    QStringList labels;
+    for (QLabel* label : window().page->findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(GetParam().note)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,10 +237,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SubtitleCase{"Indonesia",
                      "Kompres, gabungkan, dan edit PDF, lalu tambahkan tanda tangan atau QR code. "
-                     "Semua diproses secara lokal."},
+                     "Semua diproses secara lokal.",
+                     "Pilih PDF untuk dikompres", "Hapus dari daftar",
+                     "Catatan: gambar akan ditempatkan pada halaman pertama PDF."},
         SubtitleCase{"English",
                      "Compress, merge, and edit PDFs, then add a signature or QR code. Everything is "
-                     "processed locally."}),
+                     "processed locally.",
+                     "Choose PDF to compress", "Remove from list",
+                     "Note: the image is placed on the first page of the PDF."}),
     [](const auto& info) { return std::string(info.param.language); });
 
 TEST_F(PdfPageTest, CompressShowsTheFiguresOfTheFilesItWrote) {
@@ -247,17 +259,16 @@ TEST_F(PdfPageTest, CompressShowsTheFiguresOfTheFilesItWrote) {
     ASSERT_TRUE(fs::exists(written));
     auto source_size = fs::file_size(source), result_size = fs::file_size(written);
     ASSERT_EQ(script->calls.size(), 3u);
-    EXPECT_EQ(script->calls[0].title, QStringLiteral("Pilih PDF"));
+    EXPECT_EQ(script->calls[0].title, QStringLiteral("Choose PDF"));
     EXPECT_EQ(script->calls[0].filters, QStringLiteral("PDF files (*.pdf)"));
-    EXPECT_EQ(script->calls[1].title, QStringLiteral("Simpan PDF terkompresi"));
+    EXPECT_EQ(script->calls[1].title, QStringLiteral("Save compressed PDF"));
     EXPECT_EQ(last_call().kind, "info");
     EXPECT_EQ(last_call().title, QStringLiteral("PDF"));
-    EXPECT_EQ(last_call().text,
-              QStringLiteral("PDF berhasil dikompres.\n\nUkuran awal: %1\nUkuran hasil: %2\n"
-                             "Pengurangan: %3%\n\nTersimpan di:\n%4")
-                  .arg(_format_size(source_size), _format_size(result_size))
-                  .arg(reduction_percent(source_size, result_size))
-                  .arg(qpath(written)));
+    EXPECT_EQ(last_call().text, QStringLiteral("PDF compressed.\n\nOriginal size: %1\nResult size: %2\n"
+                                               "Reduction: %3%\n\nSaved to:\n%4")
+                                    .arg(_format_size(source_size), _format_size(result_size))
+                                    .arg(reduction_percent(source_size, result_size))
+                                    .arg(qpath(written)));
 }
 
 TEST_F(PdfPageTest, CompressOntoTheSourceWarnsAndWritesNothing) {
@@ -268,7 +279,8 @@ TEST_F(PdfPageTest, CompressOntoTheSourceWarnsAndWritesNothing) {
     button("pdf_compress")->click();
     EXPECT_EQ(last_call().kind, "warning");
     EXPECT_EQ(last_call().title, QStringLiteral("PDF"));
-    EXPECT_EQ(last_call().text, QStringLiteral("Pilih nama file output yang berbeda dari file asli."));
+    EXPECT_EQ(last_call().text,
+              QStringLiteral("Choose an output file name that differs from the original file."));
     EXPECT_EQ(read_file(source), before);
 }
 
@@ -281,9 +293,9 @@ TEST_F(PdfPageTest, CompressFailureAndMissingToolsAfterBothDialogs) {
     script->paths = {qpath(damaged), qpath(keep)};
     button("pdf_compress")->click();
     EXPECT_EQ(last_call().kind, "error");
-    EXPECT_TRUE(last_call().text.startsWith(QStringLiteral("Gagal mengompres PDF:\n")))
+    EXPECT_TRUE(last_call().text.startsWith(QStringLiteral("Could not compress the PDF:\n")))
         << last_call().text.toStdString();
-    EXPECT_GT(last_call().text.size(), QStringLiteral("Gagal mengompres PDF:\n").size());
+    EXPECT_GT(last_call().text.size(), QStringLiteral("Could not compress the PDF:\n").size());
     EXPECT_EQ(read_file(keep), "old");
 
     page().compress_tools = [] { return CompressOptions{}; };
@@ -292,8 +304,7 @@ TEST_F(PdfPageTest, CompressFailureAndMissingToolsAfterBothDialogs) {
     button("pdf_compress")->click();
     ASSERT_EQ(script->calls.size(), 3u);
     EXPECT_EQ(script->calls[2].kind, "error");
-    EXPECT_EQ(script->calls[2].text,
-              QStringLiteral("Install Ghostscript atau library qpdf terlebih dahulu."));
+    EXPECT_EQ(script->calls[2].text, QStringLiteral("Install Ghostscript or the qpdf library first."));
     EXPECT_FALSE(fs::exists(root_ / "out.pdf"));
 }
 
@@ -307,12 +318,11 @@ TEST_F(PdfPageTest, MergeWritesThePagesInListOrder) {
     script->paths.push_back(qpath(root_ / "merged.pdf"));
     button("pdf_merge")->click();
     EXPECT_EQ(last_call().kind, "info");
-    EXPECT_EQ(last_call().text,
-              QStringLiteral("3 PDF berhasil digabungkan ke:\n") + qpath(root_ / "merged.pdf"));
+    EXPECT_EQ(last_call().text, QStringLiteral("3 PDFs merged into:\n") + qpath(root_ / "merged.pdf"));
     EXPECT_EQ(probe_page_texts(root_ / "merged.pdf"),
               (std::vector<std::string>{"A1", "A2", "C1", "C2", "C3", "B1"}));
     EXPECT_EQ(rows(), (QStringList{"1.  a.pdf", "2.  c.pdf", "3.  b.pdf"}));  // the list stays
-    EXPECT_EQ(script->of("save").front().title, QStringLiteral("Simpan PDF gabungan"));
+    EXPECT_EQ(script->of("save").front().title, QStringLiteral("Save merged PDF"));
 }
 
 TEST_F(PdfPageTest, MergeWarningsAndFailures) {
@@ -322,7 +332,7 @@ TEST_F(PdfPageTest, MergeWarningsAndFailures) {
     button("pdf_merge")->click();  // one file: the warning, no save dialog
     EXPECT_EQ(last_call().kind, "warning");
     EXPECT_EQ(last_call().title, QStringLiteral("Merge PDF"));
-    EXPECT_EQ(last_call().text, QStringLiteral("Pilih minimal dua file PDF."));
+    EXPECT_EQ(last_call().text, QStringLiteral("Choose at least two PDF files."));
     EXPECT_TRUE(script->of("save").empty());
 
     fs::path locked = root_ / "locked.pdf";
@@ -335,7 +345,7 @@ TEST_F(PdfPageTest, MergeWarningsAndFailures) {
     script->paths.push_back(qpath(keep));
     button("pdf_merge")->click();
     EXPECT_EQ(last_call().kind, "error");
-    EXPECT_TRUE(last_call().text.startsWith(QStringLiteral("Gagal menggabungkan PDF:\n")));
+    EXPECT_TRUE(last_call().text.startsWith(QStringLiteral("Could not merge the PDFs:\n")));
     EXPECT_TRUE(last_call().text.contains(QStringLiteral("password"))) << last_call().text.toStdString();
     EXPECT_EQ(read_file(keep), "old");
 
@@ -345,8 +355,9 @@ TEST_F(PdfPageTest, MergeWarningsAndFailures) {
     button("pdf_merge")->click();
     ASSERT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(script->calls[0].kind, "error");
-    EXPECT_EQ(script->calls[0].text,
-              QStringLiteral("Library PDF belum terpasang. Install dengan: sudo apt install libqpdf29"));
+    EXPECT_EQ(
+        script->calls[0].text,
+        QStringLiteral("The PDF library is not installed. Install it with: sudo apt install libqpdf29"));
 }
 
 TEST_F(PdfPageTest, TheEditButtonReportsFilesThatCannotBePreviewed) {
@@ -356,11 +367,11 @@ TEST_F(PdfPageTest, TheEditButtonReportsFilesThatCannotBePreviewed) {
     write_file(damaged, "not a PDF");
     script->paths = {qpath(damaged)};
     button("pdf_edit")->click();
-    EXPECT_EQ(script->calls[0].title, QStringLiteral("Pilih PDF untuk diedit"));
+    EXPECT_EQ(script->calls[0].title, QStringLiteral("Choose PDF to edit"));
     EXPECT_EQ(script->calls[0].filters, QStringLiteral("PDF files (*.pdf *.PDF)"));
     EXPECT_EQ(last_call().kind, "error");
     EXPECT_EQ(last_call().title, QStringLiteral("Edit PDF"));
-    EXPECT_TRUE(last_call().text.startsWith(QStringLiteral("Preview PDF gagal dibuka:\n")));
+    EXPECT_TRUE(last_call().text.startsWith(QStringLiteral("Could not open the PDF preview:\n")));
 
     page().open_renderer = [](const fs::path&) {
         OpenResult none;
@@ -369,7 +380,7 @@ TEST_F(PdfPageTest, TheEditButtonReportsFilesThatCannotBePreviewed) {
     };
     script->paths = {qpath(pdf("ok.pdf", {"ok"}))};
     button("pdf_edit")->click();
-    EXPECT_EQ(last_call().text, QStringLiteral("Preview membutuhkan MuPDF atau poppler-utils."));
+    EXPECT_EQ(last_call().text, QStringLiteral("The preview needs MuPDF or poppler-utils."));
 
     script->calls.clear();
     script->paths = {QString()};  // cancel
@@ -412,7 +423,8 @@ TEST_F(PdfPageTest, TheEditButtonOpensOneEditorWindowPerFile) {
     button("pdf_edit")->click();
     EXPECT_EQ(page().editors.size(), 2u);
     EXPECT_EQ(last_call().kind, "error");
-    EXPECT_EQ(last_call().text, QStringLiteral("Preview PDF gagal dibuka:\nPDF ini dilindungi kata sandi"));
+    EXPECT_EQ(last_call().text,
+              QStringLiteral("Could not open the PDF preview:\nThis PDF is protected by a password"));
 
     one->close();
     EXPECT_TRUE(qt_wait_until([&] { return page().editors[0].isNull(); }));

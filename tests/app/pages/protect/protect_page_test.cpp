@@ -47,7 +47,7 @@ class ProtectPageTest : public WindowTest {
         QString sheet = pill(w, layer)->styleSheet();
         EXPECT_TRUE(sheet.contains(on ? QStringLiteral("#d2f2e6") : QStringLiteral("#d6e5f8")))
             << utf8(sheet);
-        EXPECT_TRUE(sheet.contains(QLatin1String(on ? C::green : C::muted))) << utf8(sheet);
+        EXPECT_TRUE(sheet.contains(QLatin1String(on ? C_TEXT::green : C::muted))) << utf8(sheet);
         auto monitor = monitor_of(w, layer);
         EXPECT_EQ(monitor != nullptr, on);
         if (monitor) {

@@ -93,8 +93,8 @@ TEST_F(ReportPageTest, EnglishFiguresAndTables) {
     for (const auto& [name, value] : figures) {
         EXPECT_EQ(text(name), value) << name;
     }
-    EXPECT_EQ(find("report_figure_threats")->styleSheet(), QStringLiteral("color: %1;").arg(C::red));
-    EXPECT_EQ(find("report_figure_reviews")->styleSheet(), QStringLiteral("color: %1;").arg(C::amber));
+    EXPECT_EQ(find("report_figure_threats")->styleSheet(), QStringLiteral("color: %1;").arg(C_TEXT::red));
+    EXPECT_EQ(find("report_figure_reviews")->styleSheet(), QStringLiteral("color: %1;").arg(C_TEXT::amber));
     EXPECT_EQ(find("report_figure_scans")->styleSheet(), QStringLiteral("color: %1;").arg(C::muted));
 
     ReportTable* flagged = table("report_flagged_table");
@@ -105,7 +105,7 @@ TEST_F(ReportPageTest, EnglishFiguresAndTables) {
     EXPECT_EQ(row(flagged, 1), (QStringList{qpath(root_ / "scan/gone.doc.exe"), "REVIEW", "Moved"}));
     EXPECT_EQ(flagged->tags(0), (QStringList{"even", "THREAT"}));
     EXPECT_EQ(flagged->tags(1), (QStringList{"odd", "REVIEW"}));
-    EXPECT_EQ(flagged->item(0, 0)->foreground().color(), QColor(QLatin1String(C::red)));
+    EXPECT_EQ(flagged->item(0, 0)->foreground().color(), QColor(QLatin1String(C_TEXT::red)));
     EXPECT_EQ(flagged->item(1, 2)->background().color(), QColor(QStringLiteral("#dae8f8")));
     EXPECT_EQ(flagged->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(find<QPushButton>("report_quarantine")->text(), QStringLiteral("Quarantine selected files"));
@@ -154,7 +154,7 @@ TEST_F(ReportPageTest, EmptyHistoryShowsTheEmptyTexts) {
     EXPECT_EQ(find<QPushButton>("report_quarantine"), nullptr);
     EXPECT_FALSE(w.reports_page().report_flagged_view);
     EXPECT_EQ(text("report_figure_threats"), QStringLiteral("0"));
-    EXPECT_EQ(find("report_figure_threats")->styleSheet(), QStringLiteral("color: %1;").arg(C::green));
+    EXPECT_EQ(find("report_figure_threats")->styleSheet(), QStringLiteral("color: %1;").arg(C_TEXT::green));
 }
 
 TEST_F(ReportPageTest, ATargetNameWithMarkupShowsAsWritten) {
@@ -195,8 +195,8 @@ TEST_F(ReportPageTest, QuarantineOffersTheSelectedFilesThatStillExist) {
     w.reports_page().quarantine_from_report();
     ASSERT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(script->calls[0].kind, "info");
-    EXPECT_EQ(script->calls[0].title, QStringLiteral("Laporan"));
-    EXPECT_EQ(script->calls[0].text, QStringLiteral("Pilih file di tabel terlebih dahulu."));
+    EXPECT_EQ(script->calls[0].title, QStringLiteral("Reports"));
+    EXPECT_EQ(script->calls[0].text, QStringLiteral("Select a file in the table first."));
 
     // Only the moved file: no dialog at all, the page is built again.
     QPointer<ReportTable> before = table("report_flagged_table");
@@ -212,7 +212,7 @@ TEST_F(ReportPageTest, QuarantineOffersTheSelectedFilesThatStillExist) {
     find<QPushButton>("report_quarantine")->click();
     ASSERT_TRUE(qt_wait_until([&] { return script->calls.size() == 3; }));
     EXPECT_EQ(script->calls[1].kind, "question");
-    EXPECT_EQ(script->calls[1].title, QStringLiteral("Laporan"));
+    EXPECT_EQ(script->calls[1].title, QStringLiteral("Reports"));
     EXPECT_EQ(script->calls[1].text,
               QStringLiteral("1 suspicious file(s) found:\n\n• %1\n\nMove them to quarantine?")
                   .arg(qpath(present_)));
@@ -235,7 +235,7 @@ TEST_F(ReportPageTest, ExportWritesTheWholeHistory) {
 
     auto saves = script->of("save");
     ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(saves[0].title, QStringLiteral("Ekspor laporan"));
+    EXPECT_EQ(saves[0].title, QStringLiteral("Export report"));
     EXPECT_EQ(saves[0].filters, QStringLiteral("CSV (Excel) (*.csv)"));
     EXPECT_TRUE(saves[0].text.startsWith(qpath(home()) + QLatin1Char('/')));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/velmora-Secure-Report-\\d{8}-\\d{4}\\.csv$"))
@@ -247,8 +247,8 @@ TEST_F(ReportPageTest, ExportWritesTheWholeHistory) {
     const fs::path written = root_ / "out/laporan.csv";
     auto infos = script->of("info");
     ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0].title, QStringLiteral("Laporan"));
-    EXPECT_EQ(infos[0].text, QStringLiteral("Laporan disimpan:\n") + qpath(written));
+    EXPECT_EQ(infos[0].title, QStringLiteral("Reports"));
+    EXPECT_EQ(infos[0].text, QStringLiteral("Report saved:\n") + qpath(written));
     std::string csv = read_file(written);
     const std::string head = "\xEF\xBB\xBFVelmora Secure - Laporan keamanan,";
     ASSERT_EQ(csv.substr(0, head.size()), head);
@@ -261,7 +261,7 @@ TEST_F(ReportPageTest, ExportRefusals) {
     // Nothing stored: nothing to ask.
     w.reports_page().export_report();
     ASSERT_EQ(script->calls.size(), 1u);
-    EXPECT_EQ(script->calls[0].text, QStringLiteral("Belum ada data untuk diekspor."));
+    EXPECT_EQ(script->calls[0].text, QStringLiteral("There is no data to export yet."));
 
     // Cancelled: nothing written, nothing said.
     record_security_event(EVENT_USB, "Drive USB /media/stick terhubung");
@@ -273,10 +273,10 @@ TEST_F(ReportPageTest, ExportRefusals) {
     w.reports_page().export_report();
     auto errors = script->of("error");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].title, QStringLiteral("Laporan"));
-    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Gagal menyimpan laporan:\n")))
+    EXPECT_EQ(errors[0].title, QStringLiteral("Reports"));
+    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Could not save the report:\n")))
         << utf8(errors[0].text);
-    EXPECT_GT(errors[0].text.size(), QStringLiteral("Gagal menyimpan laporan:\n").size());
+    EXPECT_GT(errors[0].text.size(), QStringLiteral("Could not save the report:\n").size());
 }
 
 TEST_F(ReportPageTest, ClearingEmptiesTheHistoryButNotTheQuarantine) {
@@ -287,10 +287,10 @@ TEST_F(ReportPageTest, ClearingEmptiesTheHistoryButNotTheQuarantine) {
 
     w.reports_page().clear_report_history();  // answered "No"
     ASSERT_EQ(script->calls.size(), 1u);
-    EXPECT_EQ(script->calls[0].title, QStringLiteral("Laporan"));
+    EXPECT_EQ(script->calls[0].title, QStringLiteral("Reports"));
     EXPECT_EQ(script->calls[0].text,
-              QStringLiteral("Hapus semua riwayat pemindaian dan aktivitas perlindungan?\nFile "
-                             "di karantina tidak ikut dihapus."));
+              QStringLiteral("Delete the whole history of scans and protection activity?\nFiles in "
+                             "quarantine are not deleted."));
     EXPECT_EQ(load_report_history().scans.size(), 2u);
 
     script->answers.push_back(true);
@@ -300,9 +300,11 @@ TEST_F(ReportPageTest, ClearingEmptiesTheHistoryButNotTheQuarantine) {
     EXPECT_TRUE(history.scans.empty());
     EXPECT_TRUE(history.events.empty());
     EXPECT_EQ(w.dashboard().stat_labels["threats"]->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.dashboard().stat_labels["threats"]->styleSheet(), QStringLiteral("color: %1;").arg(C::green));
+    EXPECT_EQ(w.dashboard().stat_labels["threats"]->styleSheet(),
+              QStringLiteral("color: %1;").arg(C_TEXT::green));
     EXPECT_EQ(w.dashboard().stat_labels["files"]->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.dashboard().stat_labels["files"]->styleSheet(), QStringLiteral("color: %1;").arg(C::blue));
+    EXPECT_EQ(w.dashboard().stat_labels["files"]->styleSheet(),
+              QStringLiteral("color: %1;").arg(C_TEXT::blue));
     EXPECT_EQ(w.dashboard().stat_labels["last"]->text(), QStringLiteral("Not scanned yet"));  // English here
     EXPECT_EQ(w.dashboard().stat_labels["last"]->styleSheet(), QStringLiteral("color: %1;").arg(C::muted));
     ASSERT_TRUE(qt_wait_until([&] { return find("report_scans_empty") != nullptr; }));

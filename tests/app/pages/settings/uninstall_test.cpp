@@ -35,7 +35,7 @@ TEST_F(UninstallTest, AnsweringNoDoesNothing) {
     ASSERT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(script->calls[0].kind, "question");
     EXPECT_EQ(script->calls[0].title, TITLE);
-    EXPECT_EQ(script->calls[0].text, QStringLiteral("Hapus Velmora Secure dari perangkat ini?"));
+    EXPECT_EQ(script->calls[0].text, QStringLiteral("Remove Velmora Secure from this device?"));
     qt_process_for(std::chrono::milliseconds(300));
     EXPECT_EQ(w.status, status);
     EXPECT_FALSE(fs::exists(root_ / "pkexec-args"));
@@ -47,11 +47,11 @@ TEST_F(UninstallTest, SuccessClosesTheWindowAfterTheDialog) {
     VelmoraSecure& w = open_window();
     script->answers.push_back(true);
     press_uninstall();
-    EXPECT_EQ(w.status, QStringLiteral("Menunggu autentikasi administrator…"));
+    EXPECT_EQ(w.status, QStringLiteral("Waiting for administrator authentication…"));
     ASSERT_TRUE(qt_wait_until([&] { return !script->of("info").empty(); }));
     auto infos = script->of("info");
     EXPECT_EQ(infos[0].title, TITLE);
-    EXPECT_EQ(infos[0].text, QStringLiteral("Velmora Secure berhasil dihapus dari sistem."));
+    EXPECT_EQ(infos[0].text, QStringLiteral("Velmora Secure was removed from the system."));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window_);
     EXPECT_EQ(read_file(root_ / "pkexec-args"), "apt-get\nremove\n-y\nvelmora\n");
@@ -67,8 +67,8 @@ TEST_F(UninstallTest, FailureShowsTheLast800CharactersAndKeepsTheWindow) {
     auto errors = script->of("error");
     EXPECT_EQ(errors[0].title, TITLE);
     QString output = QString(1000, QLatin1Char('e')) + QStringLiteral(" dismissed\n");
-    EXPECT_EQ(errors[0].text, QStringLiteral("Uninstall gagal atau dibatalkan.\n\n") + output.right(800));
-    EXPECT_EQ(w.status, QStringLiteral("Uninstall dibatalkan atau gagal"));
+    EXPECT_EQ(errors[0].text, QStringLiteral("Uninstall failed or was cancelled.\n\n") + output.right(800));
+    EXPECT_EQ(w.status, QStringLiteral("Uninstall cancelled or failed"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(window_);
     EXPECT_TRUE(window_->isVisible());
@@ -83,7 +83,7 @@ TEST_F(UninstallTest, WithoutPkexecTheManualCommandIsShown) {
     ASSERT_EQ(script->calls.size(), 2u);
     EXPECT_EQ(script->calls[1].kind, "info");
     EXPECT_EQ(script->calls[1].title, TITLE);
-    EXPECT_EQ(script->calls[1].text, QStringLiteral("Jalankan: sudo apt remove velmora"));
+    EXPECT_EQ(script->calls[1].text, QStringLiteral("Run: sudo apt remove velmora"));
     qt_process_for(std::chrono::milliseconds(300));
     EXPECT_EQ(w.status, status);
     EXPECT_EQ(script->calls.size(), 2u);  // no removal ran, so no reaction follows

@@ -102,7 +102,7 @@ TEST_F(VirusDatabaseTest, SuccessRefreshesTheCardAndTellsTheUser) {
     auto infos = script->of("info");
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0].title, QStringLiteral("Virus database"));
-    EXPECT_EQ(infos[0].text, QStringLiteral("Database virus berhasil diperbarui."));
+    EXPECT_EQ(infos[0].text, QStringLiteral("Virus database updated."));
     ASSERT_TRUE(w.settings_page().db_count_var);
     EXPECT_EQ(w.settings_page().db_count_var->text(), QStringLiteral("8,718,430"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))

@@ -4,6 +4,7 @@
 // with the rail's dot and the explorer let go when the VPN goes down.
 
 #include <unistd.h>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "../../../vpn/network_manager_sandbox.h"
 #include "app/language/translation.h"
@@ -192,17 +194,37 @@ TEST_F(VpnPageTest, TheRememberBoxStoresAndForgetsAtOnce) {
     page().vpn_server_entry->setText(QStringLiteral(" 10.1.1.1 "));
     page().vpn_user_entry->setText(QStringLiteral(" budi "));
     page().vpn_password_entry->setText(QStringLiteral("s\u00E9same"));
-    page().vpn_remember_box->click();
-    Json stored = load_preferences()["vpn"];
-    EXPECT_EQ(stored, (Json{{"server", "10.1.1.1"},
-                            {"type", VPN_TYPE_PPTP},
-                            {"user", "budi"},
-                            {"password", "keyring:vpn.password"},
-                            {"psk", ""}}));
-    EXPECT_EQ(unprotect_secret("keyring:vpn.password"), "s\xC3\xA9same");
-    page().vpn_remember_box->click();
-    EXPECT_FALSE(load_preferences().contains("vpn"));
-    EXPECT_EQ(unprotect_secret("keyring:vpn.password"), "");
+    // A click, the Space key and the toggle of assistive technology each store and forget.
+    const std::pair<const char*, std::function<void(QCheckBox*)>> ways[] = {
+        {"click", [](QCheckBox* box) { box->click(); }},
+        {"space",
+         [](QCheckBox* box) {
+             box->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(box, Qt::Key_Space);
+         }},
+        {"toggle action",
+         [](QCheckBox* box) {
+             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+             ASSERT_TRUE(face && face->actionInterface());
+             face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const auto& [way, change] : ways) {
+        SCOPED_TRACE(way);
+        EXPECT_TRUE(page().vpn_remember_box->focusPolicy() & Qt::TabFocus);
+        change(page().vpn_remember_box);
+        EXPECT_TRUE(page().vpn_remember_box->isChecked());
+        Json stored = load_preferences()["vpn"];
+        EXPECT_EQ(stored, (Json{{"server", "10.1.1.1"},
+                                {"type", VPN_TYPE_PPTP},
+                                {"user", "budi"},
+                                {"password", "keyring:vpn.password"},
+                                {"psk", ""}}));
+        EXPECT_EQ(unprotect_secret("keyring:vpn.password"), "s\xC3\xA9same");
+        change(page().vpn_remember_box);
+        EXPECT_FALSE(load_preferences().contains("vpn"));
+        EXPECT_EQ(unprotect_secret("keyring:vpn.password"), "");
+    }
 }
 
 // With a real NetworkManager: connecting from the page, the dot, disconnecting, and a connection
@@ -238,7 +260,7 @@ TEST_F(VpnPageOnNetworkManager, ConnectReopenAndDisconnect) {
     fill_and_connect();
     const QString connected = QStringLiteral("Tersambung • 127.0.0.20 (%1)").arg(PPTP);
     EXPECT_EQ(page().vpn_status->text(), connected);
-    EXPECT_TRUE(status_colour().contains(QLatin1String(C::green)));
+    EXPECT_TRUE(status_colour().contains(QLatin1String(C_TEXT::green)));
     EXPECT_EQ(visible_button(), QStringLiteral("Disconnect"));
     EXPECT_TRUE(page().disconnect_button->isEnabled());
     EXPECT_TRUE(dot_shown());

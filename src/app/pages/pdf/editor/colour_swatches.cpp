@@ -5,6 +5,20 @@
 namespace velmora {
 namespace {
 
+// What a swatch is called for assistive technology and in its tooltip.
+QString swatch_name(const QString& colour) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"#111827", "Black"}, {"#dc2626", "Red"},    {"#2563eb", "Blue"},
+        {"#16a34a", "Green"}, {"#fbbf24", "Yellow"}, {"#ffffff", "White"},
+    };
+    for (const auto& [value, name] : names) {
+        if (colour == QLatin1String(value)) {
+            return QLatin1String(name);
+        }
+    }
+    return colour;
+}
+
 QString swatch_style(const QString& colour, bool chosen) {
     // The 1-pixel border in the swatch's own shade, the 1-pixel ring dark when chosen.
     return QStringLiteral(
@@ -25,8 +39,9 @@ ColourSwatches::ColourSwatches(QWidget* parent, QHBoxLayout* row, const QString&
         auto* button = new QPushButton(parent);
         button->setObjectName(QStringLiteral("swatch_") + colour.mid(1));
         button->setProperty("colour", colour);
-        button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
+        button->setAccessibleName(swatch_name(colour));
+        button->setToolTip(swatch_name(colour));
         QFontMetrics metrics(button->font());
         button->setFixedSize(metrics.averageCharWidth() * 2 + 6, metrics.height() + 4);
         QObject::connect(button, &QPushButton::clicked, button, [on_choose, colour] { on_choose(colour); });

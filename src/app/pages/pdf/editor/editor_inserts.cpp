@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include "app/language/translation.h"
 #include "app/pages/pdf/editor/insert_dialogs.h"
 #include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/pages/pdf/editor/picture_insert.h"
@@ -22,7 +23,7 @@ void PdfEditor::add_image(const QString& title, const QString& tag, const QStrin
     }
     QString path = image_path;
     if (path.isEmpty()) {
-        path = owner_->dialogs().open_file(this, title, QString(), IMAGE_FILES);
+        path = owner_->dialogs().open_file(this, _shown(title), QString(), IMAGE_FILES);
         if (path.isEmpty()) {
             return;
         }
@@ -30,8 +31,8 @@ void PdfEditor::add_image(const QString& title, const QString& tag, const QStrin
     QString error;
     QImage shown = inserted_picture(path, &error);
     if (shown.isNull()) {
-        owner_->dialogs().show_error(this, EDITOR_TITLE,
-                                     QStringLiteral("Gambar tidak dapat ditambahkan:\n") + error);
+        owner_->dialogs().show_error(
+            this, EDITOR_TITLE, _shown(QStringLiteral("Gambar tidak dapat ditambahkan:\n%1")).arg(error));
         return;
     }
     place_image(tag, path, shown);
@@ -42,6 +43,7 @@ void PdfEditor::signature_menu() {
         return;
     }
     SignatureMenu menu(this);
+    translate_window(&menu, owner_->english());
     owner_->center_child_window(&menu, -1, -1, this);
     menu.exec();
     switch (menu.choice()) {
@@ -61,6 +63,7 @@ void PdfEditor::add_generated_qr() {
         return;
     }
     QrForm form(this, owner_->dialogs());
+    translate_window(&form, owner_->english());
     owner_->center_child_window(&form, -1, -1, this);
     if (form.exec() != QDialog::Accepted || form.generated().path.isEmpty()) {
         return;

@@ -74,8 +74,8 @@ void PdfEditor::add_text() {
     if (!owner_) {
         return;
     }
-    std::optional<QString> text = owner_->dialogs().ask_text(this, QStringLiteral("Teks PDF"),
-                                                             QStringLiteral("Masukkan teks:"), {}, false);
+    std::optional<QString> text = owner_->dialogs().ask_text(
+        this, _shown(QStringLiteral("Teks PDF")), _shown(QStringLiteral("Masukkan teks:")), {}, false);
     if (!text || text->isEmpty()) {
         return;
     }

@@ -20,7 +20,7 @@ void PdfEditor::save_editor() {
         return;
     }
     Dialogs& dialogs = owner_->dialogs();
-    QString destination = dialogs.save_file(this, QStringLiteral("Simpan PDF hasil edit"), QString(),
+    QString destination = dialogs.save_file(this, _shown(QStringLiteral("Simpan PDF hasil edit")), QString(),
                                             QStringLiteral("PDF files (*.pdf)"));
     if (destination.isEmpty()) {
         return;
@@ -35,9 +35,10 @@ void PdfEditor::save_editor() {
     // The documents are read and written on a worker; the window keeps painting meanwhile.
     wait_for_work(*owner_, [&] { error = save_edited_pdf(from, destination, items, view); });
     if (error.isEmpty()) {
-        dialogs.show_info(this, EDITOR_TITLE, QStringLiteral("PDF berhasil disimpan ke:\n") + destination);
+        dialogs.show_info(this, EDITOR_TITLE,
+                          _shown(QStringLiteral("PDF berhasil disimpan ke:\n%1")).arg(destination));
     } else {
-        dialogs.show_error(this, EDITOR_TITLE, QStringLiteral("Gagal menyimpan PDF:\n") + error);
+        dialogs.show_error(this, EDITOR_TITLE, _shown(QStringLiteral("Gagal menyimpan PDF:\n%1")).arg(error));
     }
 }
 

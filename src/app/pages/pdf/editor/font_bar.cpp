@@ -19,6 +19,7 @@ FontBar::FontBar(QWidget* parent) : QFrame(parent) {
 
     family = new QComboBox(this);
     family->setObjectName(QStringLiteral("font_family"));
+    family->setAccessibleName(QStringLiteral("Font"));
     family->addItems(
         {QStringLiteral("Arial"), QStringLiteral("Times New Roman"), QStringLiteral("Courier New")});
     family->setMinimumContentsLength(16);
@@ -28,13 +29,22 @@ FontBar::FontBar(QWidget* parent) : QFrame(parent) {
 
     size = new ActionSpinBox(8, 8, 96, this);
     size->setObjectName(QStringLiteral("font_size"));
+    size->setAccessibleName(QStringLiteral("Font size"));
     size->setValue(16);
     set_width_in_characters(size, 5);
     row->addWidget(size);
     row->addSpacing(4);
 
-    for (auto [box, text] : {std::pair{&bold, "B"}, std::pair{&italic, "I"}, std::pair{&underline, "U"}}) {
+    struct Style {
+        QCheckBox** box;
+        const char* text;
+        const char* name;
+    };
+    for (auto [box, text, name] :
+         {Style{&bold, "B", "Bold"}, Style{&italic, "I", "Italic"}, Style{&underline, "U", "Underline"}}) {
         *box = new QCheckBox(QLatin1String(text), this);
+        (*box)->setAccessibleName(QLatin1String(name));
+        (*box)->setToolTip(QLatin1String(name));
         (*box)->setObjectName(QStringLiteral("font_") + QString::fromLatin1(text).toLower());
         connect(*box, &QCheckBox::toggled, this, [this] { style_changed(); });
         row->addWidget(*box);

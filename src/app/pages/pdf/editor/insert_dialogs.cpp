@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/language/translation.h"
 #include "app/pages/pdf/editor/qr_insert.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
 #include "app/ui/text_convert.h"
 #include "app/window/theme.h"
+#include "app/window/velmora_secure.h"
 #include "storage/json_file.h"
 
 namespace velmora {
@@ -51,6 +53,11 @@ QLineEdit* entry(QWidget* parent, const char* name) {
     // 31 characters wide.
     field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 31);
     return field;
+}
+
+// A message in the language of the main window the form belongs to.
+QString shown_for(const QWidget* form, const QString& text) {
+    return in_language(text, VelmoraSecure::english_for(form));
 }
 
 }  // namespace
@@ -108,6 +115,7 @@ QrForm::QrForm(QWidget* editor, Dialogs& dialogs, const QDateTime& now) : QDialo
                                std::pair{QStringLiteral("Waktu"), static_cast<QWidget*>(time_)},
                                std::pair{QStringLiteral("Ukuran QR"), static_cast<QWidget*>(size_)}}) {
         QLabel* label = role_label(text, "insert_label", this);
+        label->setBuddy(field);  // names the field for assistive technology
         label->setContentsMargins(0, 6, 0, 6);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
@@ -123,7 +131,8 @@ QrForm::QrForm(QWidget* editor, Dialogs& dialogs, const QDateTime& now) : QDialo
 
 void QrForm::generate() {
     if (name_->text().trimmed().isEmpty()) {
-        dialogs_.show_warning(this, QStringLiteral("QR code"), QStringLiteral("Nama wajib diisi."));
+        dialogs_.show_warning(this, QStringLiteral("QR code"),
+                              shown_for(this, QStringLiteral("Nama wajib diisi.")));
         return;
     }
     GeneratedQr made;
@@ -132,8 +141,9 @@ void QrForm::generate() {
     try {
         made.path = write_qr_png(made.text, made.side);
     } catch (const std::exception& e) {
-        dialogs_.show_error(this, QStringLiteral("QR code"),
-                            QStringLiteral("QR code gagal dibuat:\n") + qtext(error_text(e)));
+        dialogs_.show_error(
+            this, QStringLiteral("QR code"),
+            shown_for(this, QStringLiteral("QR code gagal dibuat:\n%1")).arg(qtext(error_text(e))));
         return;
     }
     generated_ = made;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/language/translation.h"
 #include "app/pages/pdf/editor/font_bar.h"
 #include "app/pages/pdf/editor/page_view.h"
 #include "app/pages/pdf/editor/shape_bar.h"
@@ -46,8 +47,8 @@ QImage to_qimage(const PageImage& page) {
     return QImage(page.rgb.data(), page.width, page.height, page.width * 3, QImage::Format_RGB888).copy();
 }
 
-QString page_text(int index, int count) {
-    return QStringLiteral("Halaman %1 / %2").arg(index + 1).arg(count);
+QString page_text(int index, int count, bool english) {
+    return in_language(QStringLiteral("Halaman %1 / %2"), english).arg(index + 1).arg(count);
 }
 
 QString zoom_text(double zoom) {
@@ -97,6 +98,9 @@ PdfEditor::PdfEditor(VelmoraSecure& owner, std::filesystem::path source_path,
     page_item->setPos(0, 0);
     scene->setSceneRect(0, 0, pdf_image.width(), pdf_image.height());
 
+    translate_window(this, owner.english());
+    _add_key_controls();
+
     owner.center_child_window(this, EDITOR_WIDTH, EDITOR_HEIGHT);
     // Outside full screen the editor is a child of the main window and goes with it; in full
     // screen it has let go of it, so it closes itself.
@@ -124,12 +128,14 @@ void PdfEditor::_build_toolbar(QVBoxLayout* column) {
     row->setSpacing(0);
     column->addWidget(toolbar);
 
-    auto button = [&](const QString& text, int before, auto action) {
+    // Each glyph button carries its name for assistive technology and as its tooltip.
+    auto button = [&](const QString& text, const QString& name, int before, auto action) {
         row->addSpacing(before);
         auto* b = new QPushButton(text, toolbar);
         set_variant(b, "Editor");
         b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setAccessibleName(name);
+        b->setToolTip(name);
         // Three characters wide, plus the style's padding.
         b->setMinimumWidth(
             QFontMetrics(ui_font(11, false, QStringLiteral("Segoe UI Symbol"))).averageCharWidth() * 3 + 20);
@@ -137,23 +143,25 @@ void PdfEditor::_build_toolbar(QVBoxLayout* column) {
         row->addWidget(b);
         return b;
     };
-    button(QStringLiteral("✥"), 0, [] {});  // the move tool: items are always movable
-    button(QStringLiteral("Aᴛ"), 2, [this] { show_fontbar(); });
-    button(QStringLiteral("▧"), 2, [this] { add_image(QStringLiteral("Pilih gambar"), ROLE_IMAGE); });
-    button(QStringLiteral("✎"), 2, [this] { signature_menu(); });
-    button(QStringLiteral("◯"), 2, [this] { show_shapes(); });
-    button(QStringLiteral("⌫"), 2, [this] { delete_selected(); });
-    button(QStringLiteral("↶"), 2, [this] { undo_action(); });
-    button(QStringLiteral("⇩"), 2, [this] { save_editor(); });
-    button(QStringLiteral("‹"), 14, [this] { render_page(page_index - 1); });
-    page_label = new QLabel(page_text(0, page_count), toolbar);
+    // The move tool: items are always movable.
+    button(QStringLiteral("✥"), QStringLiteral("Move"), 0, [] {});
+    button(QStringLiteral("Aᴛ"), QStringLiteral("Add text"), 2, [this] { show_fontbar(); });
+    button(QStringLiteral("▧"), QStringLiteral("Add image"), 2,
+           [this] { add_image(QStringLiteral("Pilih gambar"), ROLE_IMAGE); });
+    button(QStringLiteral("✎"), QStringLiteral("Signature or QR code"), 2, [this] { signature_menu(); });
+    button(QStringLiteral("◯"), QStringLiteral("Shapes"), 2, [this] { show_shapes(); });
+    button(QStringLiteral("⌫"), QStringLiteral("Delete selected item"), 2, [this] { delete_selected(); });
+    button(QStringLiteral("↶"), QStringLiteral("Undo"), 2, [this] { undo_action(); });
+    button(QStringLiteral("⇩"), QStringLiteral("Save PDF"), 2, [this] { save_editor(); });
+    button(QStringLiteral("‹"), QStringLiteral("Previous page"), 14, [this] { render_page(page_index - 1); });
+    page_label = new QLabel(page_text(0, page_count, owner_->english()), toolbar);
     page_label->setTextFormat(Qt::PlainText);
     page_label->setObjectName(QStringLiteral("pdf_page_label"));
     row->addSpacing(5);
     row->addWidget(page_label);
     row->addSpacing(5);
-    button(QStringLiteral("›"), 0, [this] { render_page(page_index + 1); });
-    button(QStringLiteral("−"), 14, [this] { step_zoom(-1); });
+    button(QStringLiteral("›"), QStringLiteral("Next page"), 0, [this] { render_page(page_index + 1); });
+    button(QStringLiteral("−"), QStringLiteral("Zoom out"), 14, [this] { step_zoom(-1); });
     zoom_label = new QLabel(zoom_text(zoom), toolbar);
     zoom_label->setTextFormat(Qt::PlainText);
     zoom_label->setObjectName(QStringLiteral("pdf_zoom_label"));
@@ -163,15 +171,18 @@ void PdfEditor::_build_toolbar(QVBoxLayout* column) {
     zoom_label->installEventFilter(this);
     row->addSpacing(2);
     row->addWidget(zoom_label);
-    button(QStringLiteral("+"), 2, [this] { step_zoom(1); });
+    button(QStringLiteral("+"), QStringLiteral("Zoom in"), 2, [this] { step_zoom(1); });
     row->addStretch(1);
     auto* close_button = new QPushButton(QStringLiteral("Tutup"), toolbar);
     set_variant(close_button, "Editor");
     close_button->setCursor(Qt::PointingHandCursor);
-    close_button->setFocusPolicy(Qt::NoFocus);
     connect(close_button, &QPushButton::clicked, this, [this] { close(); });
     row->addWidget(close_button);
-    button(QStringLiteral("⊡"), 4, [this] { toggle_fullscreen(); });
+    button(QStringLiteral("⊡"), QStringLiteral("Full screen"), 4, [this] { toggle_fullscreen(); });
+}
+
+QString PdfEditor::_shown(const QString& text) const {
+    return in_language(text, !owner_ || owner_->english());
 }
 
 void PdfEditor::_build_page_view(QVBoxLayout* column) {
@@ -218,7 +229,7 @@ std::optional<QImage> PdfEditor::render_image(int index, QString* error) {
     QImage image = result.ok ? to_qimage(result.image) : QImage();
     if (image.isNull()) {
         if (error) {
-            *error = result.ok ? QStringLiteral("gambar halaman tidak terbaca") : qtext(result.error);
+            *error = result.ok ? _shown(QStringLiteral("gambar halaman tidak terbaca")) : qtext(result.error);
         }
         return std::nullopt;
     }
@@ -246,7 +257,7 @@ void PdfEditor::render_page(int index) {
     page_index = index;
     _show_page_image(*image);
     page_view->verticalScrollBar()->setValue(0);
-    page_label->setText(page_text(index, page_count));
+    page_label->setText(page_text(index, page_count, !owner_ || owner_->english()));
     _schedule_centring();
 }
 
@@ -284,7 +295,8 @@ void PdfEditor::set_zoom(double new_zoom) {
     if (!image) {
         zoom = old_zoom;
         if (owner_) {
-            owner_->dialogs().show_error(this, EDITOR_TITLE, QStringLiteral("Zoom gagal:\n") + error);
+            owner_->dialogs().show_error(this, EDITOR_TITLE,
+                                         _shown(QStringLiteral("Zoom gagal:\n%1")).arg(error));
         }
         return;
     }

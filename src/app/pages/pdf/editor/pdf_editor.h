@@ -82,6 +82,11 @@ class PdfEditor : public QWidget {
     void show_shapes();
     void delete_selected();
     void undo_action();
+    // The keyboard's way through the items (editor_keys.cpp): the item after (+1) or before (-1)
+    // the selected one becomes selected; the selected item moves by a distance in page-view pixels
+    // (false when no item is selected).
+    void select_next_item(int direction);
+    bool nudge_selected(double dx, double dy);
 
     // ---- inserts (editor_inserts.cpp) and save (editor_save_action.cpp); the toolbar's "▧", "✎"
     // and "⇩" call these.
@@ -149,6 +154,9 @@ class PdfEditor : public QWidget {
 
     void _build_toolbar(QVBoxLayout* column);
     void _build_page_view(QVBoxLayout* column);
+    void _add_key_controls();
+    // `text` in the main window's language when the translation table knows it.
+    QString _shown(const QString& text) const;
     void _show_bar(QWidget* bar, QWidget* other);
     void _show_page_image(const QImage& image);
     void _schedule_centring();

@@ -23,7 +23,7 @@ ShapeBar::ShapeBar(QWidget* parent) : QFrame(parent) {
     });
     row->addSpacing(8);
 
-    auto size_box = [&](const char* label, int before, int value) {
+    auto size_box = [&](const char* label, const char* name, int before, int value) {
         row->addSpacing(before);
         row->addWidget(bar_label(QLatin1String(label), this));
         row->addSpacing(2);
@@ -31,6 +31,7 @@ ShapeBar::ShapeBar(QWidget* parent) : QFrame(parent) {
         auto* box = new ActionSpinBox(1, 8, 2000, this);
         box->setObjectName(QStringLiteral("shape_size_") + QString::fromLatin1(label).toLower());
         box->setValue(value);
+        box->setAccessibleName(QLatin1String(name));
         set_width_in_characters(box, 6);
         box->on_action = [this] {
             if (on_size) {
@@ -40,15 +41,24 @@ ShapeBar::ShapeBar(QWidget* parent) : QFrame(parent) {
         row->addWidget(box);
         return box;
     };
-    size_x = size_box("X", 12, 100);
-    size_y = size_box("Y", 8, 60);
+    size_x = size_box("X", "Shape width", 12, 100);
+    size_y = size_box("Y", "Shape height", 8, 60);
 
-    const std::pair<const char*, const char*> shapes[] = {
-        {"line", "╱"}, {"rect", "□"}, {"circle", "○"}, {"smile", "☺"}};
-    for (auto [kind, glyph] : shapes) {
+    struct Shape {
+        const char* kind;
+        const char* glyph;
+        const char* name;
+    };
+    const Shape shapes[] = {{"line", "╱", "Line"},
+                            {"rect", "□", "Rectangle"},
+                            {"circle", "○", "Circle"},
+                            {"smile", "☺", "Smiley"}};
+    for (auto [kind, glyph, shape_name] : shapes) {
         row->addSpacing(4);
         auto* button = new QPushButton(QString::fromUtf8(glyph), this);
         button->setObjectName(QStringLiteral("shape_") + QLatin1String(kind));
+        button->setAccessibleName(QLatin1String(shape_name));
+        button->setToolTip(QLatin1String(shape_name));
         button->setMinimumWidth(QFontMetrics(button->font()).averageCharWidth() * 3 + 16);
         QString name = QLatin1String(kind);
         connect(button, &QPushButton::clicked, this, [this, name] {

@@ -75,7 +75,7 @@ class EditorInsertsTest : public PdfEditorTest {
         press(QStringLiteral("▧"));
         return editor().items().size() > before ? editor().items().back().get() : nullptr;
     }
-    // "✎", "Buat QR code otomatis", and the form filled with `name`, TIME and `steps` presses of the
+    // "✎", "Generate QR code automatically", and the form filled with `name`, TIME and `steps` presses of the
     // down key on the size list (from "65 px").
     EditorItem* generate_qr(const QString& name, int steps = 0) {
         size_t before = editor().items().size();
@@ -138,7 +138,7 @@ TEST_F(EditorInsertsTest, PicturesAreShownScaledDownToFitWithTheirAspectKept) {
         ASSERT_NE(item, nullptr);
         const DialogCall& asked = script->calls.back();
         EXPECT_EQ(asked.kind, "open");
-        EXPECT_EQ(asked.title, QStringLiteral("Pilih gambar"));
+        EXPECT_EQ(asked.title, QStringLiteral("Choose image"));
         EXPECT_EQ(asked.filters, IMAGE_FILES);
         EXPECT_EQ(item->role, ROLE_IMAGE);
         EXPECT_EQ(item->primitive, Primitive::image);
@@ -164,7 +164,7 @@ TEST_F(EditorInsertsTest, AnUnreadablePictureOrACancelledDialogAddsNothing) {
     fs::path broken = root_ / "broken.png";
     write_file(broken, "not a picture at all");
     EXPECT_EQ(insert_picture(broken), nullptr);
-    expect_one_error(QStringLiteral("Gambar tidak dapat ditambahkan:\n"), QStringLiteral("broken.png"));
+    expect_one_error(QStringLiteral("The image cannot be added:\n"), QStringLiteral("broken.png"));
     EXPECT_TRUE(e.items().empty());
     EXPECT_EQ(e.active_shape, nullptr);
     EXPECT_TRUE(e.resize_handles.empty());
@@ -174,7 +174,7 @@ TEST_F(EditorInsertsTest, TheSignatureMenuUploadsASignatureOrClosesWithNothing) 
     PdfEditor& e = open_editor(1);
     // Closed without a choice: no file dialog.
     when_shown<SignatureMenu>(e, [&e](SignatureMenu& menu) {
-        EXPECT_EQ(menu.windowTitle(), QStringLiteral("Tanda tangan / QR code"));
+        EXPECT_EQ(menu.windowTitle(), QStringLiteral("Signature / QR code"));
         EXPECT_TRUE(menu.isModal());
         // Centred over the editor.
         EXPECT_NEAR(menu.geometry().center().x(), e.geometry().center().x(), 2);
@@ -195,7 +195,7 @@ TEST_F(EditorInsertsTest, TheSignatureMenuUploadsASignatureOrClosesWithNothing) 
     press(QStringLiteral("✎"));
     ASSERT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(script->calls[0].kind, "open");
-    EXPECT_EQ(script->calls[0].title, QStringLiteral("Pilih tanda tangan"));
+    EXPECT_EQ(script->calls[0].title, QStringLiteral("Choose signature"));
     EXPECT_EQ(script->calls[0].filters, IMAGE_FILES);
     EXPECT_EQ(menu_open_at_dialog, std::vector<bool>{false});
     EXPECT_TRUE(e.items().empty());
@@ -288,7 +288,7 @@ TEST_F(EditorInsertsTest, TheToolbarSavesRectangleTextAndPictureOntoPageOne) {
     // Cancelled: nothing written, no message.
     press(QStringLiteral("⇩"));
     ASSERT_EQ(script->of("save").size(), 1u);
-    EXPECT_EQ(script->calls.back().title, QStringLiteral("Simpan PDF hasil edit"));
+    EXPECT_EQ(script->calls.back().title, QStringLiteral("Save edited PDF"));
     EXPECT_EQ(script->calls.back().filters, QStringLiteral("PDF files (*.pdf)"));
     expect_no_message();
 
@@ -308,7 +308,7 @@ TEST_F(EditorInsertsTest, TheToolbarSavesRectangleTextAndPictureOntoPageOne) {
     auto infos = script->of("info");
     ASSERT_EQ(infos.size(), 1u) << (script->of("error").empty() ? "" : utf8(script->of("error")[0].text));
     EXPECT_EQ(infos[0].title, QStringLiteral("Edit PDF"));
-    EXPECT_EQ(infos[0].text, QStringLiteral("PDF berhasil disimpan ke:\n") + qpath(saved));
+    EXPECT_EQ(infos[0].text, QStringLiteral("PDF saved to:\n") + qpath(saved));
     EXPECT_FALSE(fs::exists(root_ / "signed.overlay.pdf"));
     EXPECT_EQ(read_file(e.source), source_before);
     EXPECT_EQ(probe_page_count(saved), 3);
@@ -372,7 +372,7 @@ TEST_F(EditorInsertsTest, AVanishedPictureFailsTheSaveAndLeavesEditorAndFileAsTh
 
     script->paths.push_back(qpath(saved));
     press(QStringLiteral("⇩"));
-    expect_one_error(QStringLiteral("Gagal menyimpan PDF:\n"), QStringLiteral("stamp.png"));
+    expect_one_error(QStringLiteral("Could not save the PDF:\n"), QStringLiteral("stamp.png"));
     EXPECT_TRUE(script->of("info").empty());
     EXPECT_EQ(read_file(saved), "the earlier result");
 

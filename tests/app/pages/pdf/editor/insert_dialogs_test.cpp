@@ -77,7 +77,8 @@ TEST_F(QrFormTest, ANameOfSpacesIsRefusedAndTheFormStaysOpen) {
     ASSERT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(script->calls[0].kind, "warning");
     EXPECT_EQ(script->calls[0].title, QStringLiteral("QR code"));
-    EXPECT_EQ(script->calls[0].text, QStringLiteral("Nama wajib diisi."));
+    // Outside a main window the messages are in English, a new user's language.
+    EXPECT_EQ(script->calls[0].text, QStringLiteral("A name is required."));
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.generated().path.isEmpty());
 }
@@ -108,7 +109,7 @@ TEST_F(QrFormTest, AFailureIsShownAndTheFormStaysOpen) {
     ASSERT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(script->calls[0].kind, "error");
     EXPECT_EQ(script->calls[0].title, QStringLiteral("QR code"));
-    EXPECT_TRUE(script->calls[0].text.startsWith(QStringLiteral("QR code gagal dibuat:\n")))
+    EXPECT_TRUE(script->calls[0].text.startsWith(QStringLiteral("The QR code could not be made:\n")))
         << utf8(script->calls[0].text);
     EXPECT_TRUE(form.isVisible());
 }

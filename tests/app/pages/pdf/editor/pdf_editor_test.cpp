@@ -41,12 +41,12 @@ TEST_F(PdfEditorTest, OpensOnPageOneCentredWithEveryToolbarControl) {
         glyphs << button->text();
     }
     EXPECT_EQ(glyphs,
-              QStringList({"✥", "Aᴛ", "▧", "✎", "◯", "⌫", "↶", "⇩", "‹", "›", "−", "+", "Tutup", "⊡"}));
+              QStringList({"✥", "Aᴛ", "▧", "✎", "◯", "⌫", "↶", "⇩", "‹", "›", "−", "+", "Close", "⊡"}));
     EXPECT_EQ(e.windowTitle(), QStringLiteral("Edit PDF"));
     EXPECT_EQ(e.size(), QSize(1000, 720));
     EXPECT_EQ(e.parentWidget(), &window());
     EXPECT_TRUE(e.isWindow());
-    EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 1 / 3"));
+    EXPECT_EQ(e.page_label->text(), QStringLiteral("Page 1 / 3"));
     EXPECT_EQ(e.zoom_label->text(), QStringLiteral("100%"));
     EXPECT_FALSE(e.font_bar->isVisible());
     EXPECT_FALSE(e.shape_bar->isVisible());
@@ -59,7 +59,7 @@ TEST_F(PdfEditorTest, OpensOnPageOneCentredWithEveryToolbarControl) {
     EXPECT_EQ(e.scene->sceneRect(), QRectF(0, 0, view_width, 12 + 1053 + 12));
     EXPECT_EQ(renders(), 0);  // the first page came with the renderer
 
-    QTest::mouseClick(e.toolbar_button(QStringLiteral("Tutup")), Qt::LeftButton);
+    QTest::mouseClick(e.toolbar_button(QStringLiteral("Close")), Qt::LeftButton);
     EXPECT_TRUE(qt_wait_until([this] { return editor_.isNull(); }));
 }
 
@@ -291,8 +291,8 @@ TEST_F(PdfEditorTest, TheBarsStyleTheirActiveItems) {
     EXPECT_TRUE(e.font_bar->isVisible());
     EXPECT_FALSE(e.shape_bar->isVisible());
     EXPECT_EQ(script->calls.back().kind, "text");
-    EXPECT_EQ(script->calls.back().title, QStringLiteral("Teks PDF"));
-    EXPECT_EQ(script->calls.back().text, QStringLiteral("Masukkan teks:"));
+    EXPECT_EQ(script->calls.back().title, QStringLiteral("PDF text"));
+    EXPECT_EQ(script->calls.back().text, QStringLiteral("Enter text:"));
     EXPECT_EQ(words->text, QStringLiteral("Halo"));
     EXPECT_EQ(words->font.family, QStringLiteral("Arial"));
     EXPECT_EQ(words->font.size, 16);
@@ -370,13 +370,75 @@ TEST_F(PdfEditorTest, UndoRemovesNewestFirstAndDeleteTheLastSelected) {
     EXPECT_EQ(items(), (std::vector<EditorItem*>{b}));
 }
 
+TEST_F(PdfEditorTest, TheToolbarAndTheItemsWorkByKeyboard) {
+    PdfEditor& e = open_editor();
+    // Every toolbar button takes the focus by Tab and carries a name to read out and as its tooltip.
+    for (auto* button : e.toolbar->findChildren<QPushButton*>()) {
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->text().toStdString();
+        QString name = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+        EXPECT_GT(name.size(), 2) << button->text().toStdString();
+        if (!button->accessibleName().isEmpty()) {
+            EXPECT_EQ(button->toolTip(), button->accessibleName());
+        }
+    }
+    EXPECT_EQ(e.toolbar_button(QStringLiteral("⇩"))->accessibleName(), QStringLiteral("Save PDF"));
+
+    EditorItem* a = &shape(QStringLiteral("rect"));
+    EditorItem* b = &shape(QStringLiteral("line"));
+    e.page_view->setFocus(Qt::TabFocusReason);
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(e.page_view, k, modifiers);
+    };
+    // N goes round the items from the selected one, Shift+N back.
+    key(Qt::Key_N);
+    EXPECT_EQ(e.selected_items.back(), a);
+    EXPECT_EQ(e.active_shape, a);
+    EXPECT_EQ(e.resize_handles.size(), 4u);
+    key(Qt::Key_N);
+    EXPECT_EQ(e.selected_items.back(), b);
+    key(Qt::Key_N, Qt::ShiftModifier);
+    EXPECT_EQ(e.selected_items.back(), a);
+
+    // The arrows move the selected item and its handles: a pixel, ten with Shift.
+    Point start = a->points[0];
+    Point b_start = b->points[0];
+    QRectF handle = e.resize_handles[0]->sceneBoundingRect();
+    key(Qt::Key_Right);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Up);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(a->points[0], (Point{start.x + 1 - 10, start.y + 10 - 1}));
+    EXPECT_EQ(e.resize_handles[0]->sceneBoundingRect(), handle.translated(-9, 9));
+    EXPECT_EQ(b->points[0], b_start);
+
+    // Delete removes the selected item; Tab leaves the page view.
+    key(Qt::Key_Delete);
+    ASSERT_EQ(e.items().size(), 1u);
+    EXPECT_EQ(e.items().front().get(), b);
+    key(Qt::Key_Tab);
+    EXPECT_NE(e.focusWidget(), e.page_view);
+}
+
+TEST_F(PdfEditorTest, AnIndonesianWindowOpensAnIndonesianEditor) {
+    window().language = QStringLiteral("Indonesia");
+    window().change_language();
+    PdfEditor& e = open_editor();
+    EXPECT_NE(e.toolbar_button(QStringLiteral("Tutup")), nullptr);
+    EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 1 / 3"));
+    QStringList bar_texts;
+    for (auto* label : e.shape_bar->findChildren<QLabel*>()) {
+        bar_texts << label->text();
+    }
+    EXPECT_TRUE(bar_texts.contains(QStringLiteral("Warna")));
+}
+
 TEST_F(PdfEditorTest, ItemsStayOverTheNextPageAndAFailedPageChangeKeepsThePage) {
     PdfEditor& e = open_editor();
     EditorItem& circle = shape(QStringLiteral("circle"));
     Point placed = on_page(e, circle);
     press(QStringLiteral("›"));
     EXPECT_EQ(e.page_index, 1);
-    EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 2 / 3"));
+    EXPECT_EQ(e.page_label->text(), QStringLiteral("Page 2 / 3"));
     EXPECT_EQ(log->calls.back(), std::make_pair(1, 1.0));
     EXPECT_TRUE(qt_wait_until([&] { return on_page(e, circle) == placed; }));
 
@@ -385,7 +447,7 @@ TEST_F(PdfEditorTest, ItemsStayOverTheNextPageAndAFailedPageChangeKeepsThePage) 
     press(QStringLiteral("›"));
     EXPECT_EQ(log->calls.back(), std::make_pair(2, 1.0));
     EXPECT_EQ(e.page_index, 1);
-    EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 2 / 3"));
+    EXPECT_EQ(e.page_label->text(), QStringLiteral("Page 2 / 3"));
     EXPECT_EQ(e.pdf_image.cacheKey(), shown);
     EXPECT_TRUE(script->calls.empty());  // no message
 
@@ -394,7 +456,7 @@ TEST_F(PdfEditorTest, ItemsStayOverTheNextPageAndAFailedPageChangeKeepsThePage) 
     int before = renders();
     press(QStringLiteral("‹"));  // before page 1: nothing
     EXPECT_EQ(renders(), before);
-    EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 1 / 3"));
+    EXPECT_EQ(e.page_label->text(), QStringLiteral("Page 1 / 3"));
 }
 
 // A render runs off the window's thread: the window goes on (its timers fire) until the page is there.
@@ -416,12 +478,12 @@ TEST_F(PdfEditorTest, TheWindowKeepsRunningWhileAPageRenders) {
 
 TEST_F(PdfEditorTest, AOnePageDocumentHasNowhereToGo) {
     PdfEditor& e = open_editor(1);
-    EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 1 / 1"));
+    EXPECT_EQ(e.page_label->text(), QStringLiteral("Page 1 / 1"));
     press(QStringLiteral("›"));
     press(QStringLiteral("‹"));
     EXPECT_EQ(renders(), 0);
     EXPECT_EQ(e.page_index, 0);
-    EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 1 / 1"));
+    EXPECT_EQ(e.page_label->text(), QStringLiteral("Page 1 / 1"));
 }
 
 TEST_F(PdfEditorTest, ZoomingTo200DoublesWidthsFontsDistancesAndPictures) {
@@ -493,7 +555,7 @@ TEST_F(PdfEditorTest, ZoomingTo200DoublesWidthsFontsDistancesAndPictures) {
     ASSERT_FALSE(script->calls.empty());
     EXPECT_EQ(script->calls.back().kind, "error");
     EXPECT_EQ(script->calls.back().title, QStringLiteral("Edit PDF"));
-    EXPECT_EQ(script->calls.back().text, QStringLiteral("Zoom gagal:\nhalaman rusak"));
+    EXPECT_EQ(script->calls.back().text, QStringLiteral("Zoom failed:\nhalaman rusak"));
     EXPECT_EQ(e.zoom, 1.0);
     EXPECT_EQ(e.zoom_label->text(), QStringLiteral("100%"));
     EXPECT_EQ(rect.line_width, 3);
@@ -554,7 +616,7 @@ TEST_F(PdfEditorTest, ThePictureSignatureAndSaveButtonsCallTheirHooks) {
 
 TEST_F(PdfEditorTest, ThePopplerPathRendersEachZoomAtItsResolution) {
     PdfEditor& e = open_editor(2, RendererChoice::poppler);
-    EXPECT_EQ(e.page_label->text(), QStringLiteral("Halaman 1 / 2"));
+    EXPECT_EQ(e.page_label->text(), QStringLiteral("Page 1 / 2"));
     EXPECT_EQ(e.pdf_image.width(), 992);  // 120 dpi
     press(QStringLiteral("+"));
     EXPECT_EQ(e.pdf_image.width(), 1240);  // 150 dpi
