@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-namespace velmora {
+#include "pdf/qpdf_document.h"
 
-class LoadedPdf;
+namespace velmora {
 
 // A rectangle of a page in PDF points.
 struct PageBox {
@@ -34,6 +34,9 @@ class FirstPageOverlay {
     // Reads the whole source into memory, so the destination may be the source itself. Throws
     // std::exception for an unreadable, damaged or password-protected file, or one without pages.
     explicit FirstPageOverlay(const std::filesystem::path& source);
+    // The source as read earlier (the editor keeps the file as it was opened, so that saving onto
+    // it again does not lay the overlay over one saved before). `name` names it in failure texts.
+    FirstPageOverlay(PdfBytes source, const std::string& name);
     ~FirstPageOverlay();
     FirstPageOverlay(const FirstPageOverlay&) = delete;
     FirstPageOverlay& operator=(const FirstPageOverlay&) = delete;
