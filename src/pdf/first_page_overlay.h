@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "pdf/qpdf_document.h"
+#include "pdf/pdf_bytes.h"
 
 namespace velmora {
+
+class LoadedPdf;
 
 // A rectangle of a page in PDF points.
 struct PageBox {

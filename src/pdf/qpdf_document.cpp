@@ -50,6 +50,12 @@ PdfBytes read_pdf_bytes(const fs::path& path) {
     return bytes;
 }
 
+PdfBytes read_readable_pdf(const fs::path& path) {
+    PdfBytes bytes = read_pdf_bytes(path);
+    LoadedPdf check(bytes, path_to_text(path));
+    return bytes;
+}
+
 LoadedPdf::LoadedPdf(const fs::path& path) : LoadedPdf(read_pdf_bytes(path), path_to_text(path)) {}
 
 LoadedPdf::LoadedPdf(PdfBytes bytes, const std::string& name) : bytes_(std::move(bytes)) {

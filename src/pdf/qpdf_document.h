@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "pdf/pdf_bytes.h"
+
 namespace velmora {
-
-// A whole PDF file's bytes, shared by every document parsed from them.
-using PdfBytes = std::shared_ptr<const std::string>;
-
-// Reads the whole file. Throws std::filesystem::filesystem_error.
-PdfBytes read_pdf_bytes(const std::filesystem::path& path);
 
 class LoadedPdf {
   public:

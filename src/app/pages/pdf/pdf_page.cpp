@@ -13,7 +13,6 @@
 #include <algorithm>
 
 #include "app/pages/pdf/editor/pdf_editor.h"
-#include "app/pages/pdf/pdf_extension.h"
 #include "app/ui/blocking_wait.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
@@ -21,6 +20,8 @@
 #include "app/window/theme.h"
 #include "app/window/velmora_secure.h"
 #include "pdf/merge.h"
+#include "pdf/pdf_bytes.h"
+#include "storage/json_file.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +34,8 @@ const QString TAB_EDIT = QStringLiteral("Edit PDF");
 const QString PDF_TITLE = QStringLiteral("PDF");
 const QString PDF_ONLY = QStringLiteral("PDF files (*.pdf)");
 const QString PDF_ANY_CASE = QStringLiteral("PDF files (*.pdf *.PDF)");
+// Given to the save dialogs, which add it before they ask about replacing a file.
+const QString PDF_SUFFIX = QStringLiteral("pdf");
 constexpr int LIST_ROWS = 7;
 
 // The page's own looks: the tab bar, the panel and what it holds.
@@ -286,12 +289,11 @@ void PdfPage::compress_pdf() {
     if (source.isEmpty()) {
         return;
     }
-    QString destination =
-        dialogs().save_file(&window_, QStringLiteral("Simpan PDF terkompresi"), QString(), PDF_ONLY);
+    QString destination = dialogs().save_file(&window_, QStringLiteral("Simpan PDF terkompresi"), QString(),
+                                              PDF_ONLY, PDF_SUFFIX);
     if (destination.isEmpty()) {
         return;
     }
-    destination = with_pdf_extension(destination);
     if (same_file_path(path_of(source), path_of(destination))) {
         dialogs().show_warning(&window_, PDF_TITLE,
                                QStringLiteral("Pilih nama file output yang berbeda dari file asli."));
@@ -334,11 +336,10 @@ void PdfPage::merge_pdf() {
         return;
     }
     QString destination =
-        dialogs().save_file(&window_, QStringLiteral("Simpan PDF gabungan"), QString(), PDF_ONLY);
+        dialogs().save_file(&window_, QStringLiteral("Simpan PDF gabungan"), QString(), PDF_ONLY, PDF_SUFFIX);
     if (destination.isEmpty()) {
         return;
     }
-    destination = with_pdf_extension(destination);
     std::vector<fs::path> inputs;
     for (const QString& path : pdf_merge_selection.paths()) {
         inputs.push_back(path_of(path));
@@ -362,7 +363,21 @@ void PdfPage::open_pdf_editor() {
         return;
     }
     OpenResult opened;
-    wait_for_work(window_, [&] { opened = open_renderer(path_of(source)); });
+    PdfBytes as_opened;
+    std::string unsaveable;
+    wait_for_work(window_, [&] {
+        opened = open_renderer(path_of(source));
+        if (opened.status != OpenResult::Status::opened) {
+            return;
+        }
+        // A file the renderer repairs on the fly but the PDF library cannot read could be shown but
+        // never saved: that is told now, before the user places anything on it.
+        try {
+            as_opened = read_readable_pdf(path_of(source));
+        } catch (const std::exception& e) {
+            unsaveable = error_text(e);
+        }
+    });
     if (opened.status == OpenResult::Status::no_renderer) {
         dialogs().show_error(&window_, TAB_EDIT,
                              QStringLiteral("Preview membutuhkan ") + QLatin1String(MUPDF_NAME) +
@@ -374,7 +389,15 @@ void PdfPage::open_pdf_editor() {
                              QStringLiteral("Preview PDF gagal dibuka:\n") + qtext(opened.error));
         return;
     }
-    auto* editor = new PdfEditor(window_, path_of(source), std::move(opened.renderer), opened.first_page);
+    if (!as_opened) {
+        dialogs().show_error(&window_, TAB_EDIT,
+                             QStringLiteral("PDF ini dapat ditampilkan, tetapi tidak dapat disimpan setelah "
+                                            "diedit:\n") +
+                                 qtext(unsaveable));
+        return;
+    }
+    auto* editor = new PdfEditor(window_, path_of(source), std::move(opened.renderer), opened.first_page,
+                                 std::move(as_opened));
     editors.erase(
         std::remove_if(editors.begin(), editors.end(), [](const auto& open) { return open.isNull(); }),
         editors.end());

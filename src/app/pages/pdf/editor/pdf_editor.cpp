@@ -57,9 +57,10 @@ QString zoom_text(double zoom) {
 }  // namespace
 
 PdfEditor::PdfEditor(VelmoraSecure& owner, std::filesystem::path source_path,
-                     std::unique_ptr<PageRenderer> renderer, const PageImage& first_page)
+                     std::unique_ptr<PageRenderer> renderer, const PageImage& first_page, PdfBytes as_opened)
     : QWidget(&owner, Qt::Window),
       source(std::move(source_path)),
+      source_bytes(std::move(as_opened)),
       owner_(&owner),
       renderer_(std::move(renderer)) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -204,15 +205,23 @@ QPushButton* PdfEditor::toolbar_button(const QString& text) const {
     return nullptr;
 }
 
-std::optional<QImage> PdfEditor::render_image(int index, QString* error) {
-    RenderResult result;
-    double at_zoom = zoom;
-    auto work = [&] { result = renderer_->render(index, at_zoom); };
+void PdfEditor::_off_ui_thread(const std::function<void()>& work) {
     if (owner_) {
         wait_for_work(*owner_, work);
     } else {
         work();
     }
+}
+
+std::optional<QImage> PdfEditor::render_image(int index, QString* error, const std::function<void()>& also) {
+    RenderResult result;
+    double at_zoom = zoom;
+    _off_ui_thread([&] {
+        result = renderer_->render(index, at_zoom);
+        if (result.ok && also) {
+            also();
+        }
+    });
     QImage image = result.ok ? to_qimage(result.image) : QImage();
     if (image.isNull()) {
         if (error) {
@@ -276,9 +285,16 @@ void PdfEditor::set_zoom(double new_zoom) {
         return;
     }
     double old_zoom = zoom;
+    double factor = new_zoom / old_zoom;
     zoom = new_zoom;
+    // The pictures are read again and resampled on the render's worker, not on the UI thread.
+    std::vector<std::pair<EditorItem*, PictureResample>> pictures = _zoomed_pictures(factor);
     QString error;
-    std::optional<QImage> image = render_image(page_index, &error);
+    std::optional<QImage> image = render_image(page_index, &error, [&] {
+        for (auto& picture : pictures) {
+            picture.second.run();
+        }
+    });
     if (!image) {
         zoom = old_zoom;
         if (owner_) {
@@ -286,11 +302,10 @@ void PdfEditor::set_zoom(double new_zoom) {
         }
         return;
     }
-    double factor = new_zoom / old_zoom;
     Point origin = page_origin;
     hide_handles();
     _show_page_image(*image);
-    _rescale_items(factor, origin);
+    _rescale_items(factor, origin, pictures);
     zoom_label->setText(zoom_text(zoom));
     center_pdf_page();
     if (active_shape && _exists(active_shape)) {
