@@ -21,8 +21,8 @@
 
 #include "app/pages/pdf/editor/editor_save.h"
 #include "app/pages/pdf/editor/overlay_items.h"
-#include "app/pages/pdf/editor/picture_insert.h"
 #include "app/pages/pdf/editor/pdf_editor.h"
+#include "app/pages/pdf/editor/picture_insert.h"
 #include "app/ui/lanczos_resize.h"
 #include "app/ui/text_convert.h"
 #include "pdf/pdf_bytes.h"
@@ -76,20 +76,21 @@ fs::path write_photo(const fs::path& folder) {
     for (int i = 0; i < 400; ++i) {
         painter.setBrush(QColor::fromHsv(int(random() % 360), 120, 200));
         painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(random() % 4000, random() % 3000), 40 + random() % 200, 40 + random() % 200);
+        painter.drawEllipse(QPointF(random() % 4000, random() % 3000), 40 + random() % 200,
+                            40 + random() % 200);
     }
     painter.end();
     for (int y = 0; y < photo.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
         for (int x = 0; x < photo.width(); ++x) {
-            int grain = int(random() % 9) - 4;
+            int grain = int(random() % 13) - 6;
             QRgb p = row[x];
             row[x] = qRgb(std::clamp(qRed(p) + grain, 0, 255), std::clamp(qGreen(p) + grain, 0, 255),
                           std::clamp(qBlue(p) + grain, 0, 255));
         }
     }
     fs::path path = folder / "photo.jpg";
-    photo.save(qpath(path), "JPG", 80);
+    photo.save(qpath(path), "JPG", 86);
     return path;
 }
 
@@ -107,15 +108,6 @@ int main(int argc, char** argv) {
     fs::path photo = write_photo(folder);
     const double jpeg_mb = fs::file_size(photo) / 1e6;
 
-    // One resize motion.
-    QImage whole = read_picture(qpath(photo), nullptr).convertToFormat(QImage::Format_RGBA8888);
-    QImage copy = shrunk_for(whole, QSize(180, 135), 4, 1024);
-    QSize target(360, 270);
-    double ours_motion = best_wall_ms(5, [&] { resampled_picture(copy, target, false); });
-    double old_motion = best_wall_ms(2, [&] { lanczos_resize(whole, target.width(), target.height()); });
-    std::printf("resize motion of a %dx%d photo: %.2f ms, from the whole photo %.2f ms (%.0fx); goal under 16 ms\n",
-                whole.width(), whole.height(), ours_motion, old_motion, old_motion / ours_motion);
-
     // One zoom step with the photo on the page.
     VelmoraSecure window;
     bench::show_window(window);
@@ -124,27 +116,56 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "open failed: %s\n", opened.error.c_str());
         return 1;
     }
-    auto* editor = new PdfEditor(window, source, std::move(opened.renderer), opened.first_page,
-                                 read_pdf_bytes(source));
+    auto* editor =
+        new PdfEditor(window, source, std::move(opened.renderer), opened.first_page, read_pdf_bytes(source));
     editor->show();
     QApplication::processEvents();
     editor->add_image(QStringLiteral("photo"), ROLE_IMAGE, qpath(photo));
-    double ours_zoom = best_cpu_ms(3, [&] {
-        editor->step_zoom(1);
-        editor->step_zoom(-1);
-    }) / 2;
+    EditorItem* item = editor->items().back().get();
+    QImage whole = read_picture(qpath(photo), nullptr).convertToFormat(QImage::Format_RGBA8888);
+
+    // One resize motion: the press decodes and shrinks the photo once, each motion works from that.
+    Box box = *item->item_box();
+    QElapsedTimer pressed;
+    pressed.start();
+    editor->resize_begin(item, 3);
+    double press_ms = pressed.nsecsElapsed() / 1e6;
+    int motion = 0;
+    double ours_motion = best_wall_ms(9, [&] {
+        double grow = 150 + 20 * (motion++ % 3);
+        editor->resize_move({box.left + 2 * grow, box.top + grow});
+    });
+    QElapsedTimer released;
+    released.start();
+    editor->finish_resize();
+    double release_ms = released.nsecsElapsed() / 1e6;
+    QSize target = item->image.size();
+    double old_motion = best_wall_ms(2, [&] { lanczos_resize(whole, target.width(), target.height()); });
+    std::printf(
+        "resize motion of a %dx%d photo: %.2f ms, Lanczos from the whole photo %.1f ms (%.0fx); goal under "
+        "16 ms (once at the press %.0f ms, at the release %.1f ms)\n",
+        whole.width(), whole.height(), ours_motion, old_motion, old_motion / ours_motion, press_ms,
+        release_ms);
+
+    double ours_zoom = best_cpu_ms(3,
+                                   [&] {
+                                       editor->step_zoom(1);
+                                       editor->step_zoom(-1);
+                                   }) /
+                       2;
     double old_zoom = best_cpu_ms(2, [&] {
         QImage decoded = read_picture(qpath(photo), nullptr).convertToFormat(QImage::Format_RGBA8888);
         lanczos_resize(decoded, 225, 169);
     });
-    std::printf("zoom step with the photo: %.1f ms UI-thread CPU, reading and resampling it there %.1f ms (%.0fx); "
-                "goal under 100 ms\n",
-                ours_zoom, old_zoom, old_zoom / ours_zoom);
+    std::printf(
+        "zoom step with the photo: %.1f ms UI-thread CPU, reading and resampling it there %.1f ms (%.0fx); "
+        "goal under 100 ms\n",
+        ours_zoom, old_zoom, old_zoom / ours_zoom);
 
     // What a save adds.
     std::vector<OverlayItem> items = overlay_items(editor->item_records());
-    OverlayView view{QPointF(editor->page_origin.x, editor->page_origin.y), double(editor->page_image_width()),
-                     editor->logicalDpiY() / 72.0};
+    OverlayView view{QPointF(editor->page_origin.x, editor->page_origin.y),
+                     double(editor->page_image_width()), editor->logicalDpiY() / 72.0};
     fs::path saved = folder / "saved.pdf";
     QString error = save_edited_pdf(qpath(source), qpath(saved), items, view);
     if (!error.isEmpty()) {
@@ -159,9 +180,10 @@ int main(int argc, char** argv) {
     fs::path lossless = folder / "lossless.pdf";
     save_edited_pdf(qpath(source), qpath(lossless), items, view);
     double lossless_added = (double(fs::file_size(lossless)) - double(fs::file_size(source))) / 1e6;
-    std::printf("saving a page with a %.2f MB JPEG adds %.2f MB (%.2fx the JPEG), stored losslessly %.2f MB "
-                "(%.1fx); goal at most 1.1x\n",
-                jpeg_mb, added, added / jpeg_mb, lossless_added, lossless_added / jpeg_mb);
+    std::printf(
+        "saving a page with a %.2f MB JPEG adds %.2f MB (%.2fx the JPEG), stored losslessly %.2f MB "
+        "(%.1fx); goal at most 1.1x\n",
+        jpeg_mb, added, added / jpeg_mb, lossless_added, lossless_added / jpeg_mb);
     delete editor;
     fs::remove_all(home);
     return 0;

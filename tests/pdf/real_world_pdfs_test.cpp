@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pdf/compress.h"
 #include "pdf/merge.h"
+#include "pdf/page_renderer.h"
 #include "pdf/pdf_probe.h"
 #include "pdf/real_pdf_corpus.h"
 #include "platform/find_executable.h"
@@ -111,6 +114,27 @@ TEST_F(RealWorldPdfs, CompressKeepsThePageCountOrFailsWithoutTouchingTheDestinat
             }
             EXPECT_EQ(folder_names(out.path()), std::vector<std::string>{"keep.pdf"}) << name;
         }
+    }
+}
+
+// Both renderers show a page's crop box, which is what the save maps the items onto: a page whose
+// crop box (520 x 630 points) is smaller than its media box (A4) renders at the crop box's size.
+TEST_F(RealWorldPdfs, BothRenderersShowTheCropBox) {
+    auto cropped = std::find_if(corpus_.begin(), corpus_.end(),
+                                [](const RealPdf& pdf) { return pdf.name == "crop box"; });
+    ASSERT_NE(cropped, corpus_.end());
+    struct Case {
+        RendererChoice choice;
+        double pixels_per_point;
+    } cases[] = {{RendererChoice::poppler, POPPLER_DPI / 72}, {RendererChoice::mupdf, MUPDF_SCALE}};
+    for (const Case& c : cases) {
+        if (c.choice == RendererChoice::mupdf && !mupdf_available()) {
+            continue;
+        }
+        OpenResult opened = open_page_renderer(cropped->path, c.choice);
+        ASSERT_EQ(opened.status, OpenResult::Status::opened) << opened.error;
+        EXPECT_NEAR(opened.first_page.width, 520 * c.pixels_per_point, 1.5);
+        EXPECT_NEAR(opened.first_page.height, 630 * c.pixels_per_point, 1.5);
     }
 }
 

@@ -44,6 +44,13 @@ bool sharp_pixels(const EditorItem& item) {
 constexpr int RESIZE_COPY_TIMES = 4;
 constexpr int RESIZE_COPY_AT_LEAST = 1024;
 
+// Each motion of a resize shows the picture smoothed quickly from that copy (a few milliseconds);
+// the Lanczos filter gives the picture its final look once, when the resize ends.
+QImage resize_preview(const QImage& copy, QSize size, bool sharp) {
+    return copy.scaled(size, Qt::IgnoreAspectRatio,
+                       sharp ? Qt::FastTransformation : Qt::SmoothTransformation);
+}
+
 // The topmost graphic under a page-view point (a handle, an item or the page), or null.
 QGraphicsItem* top_at(QGraphicsScene* scene, Point at) {
     QList<QGraphicsItem*> under =
@@ -325,8 +332,8 @@ void PdfEditor::resize_move(Point pointer) {
             return;
         }
         item->image =
-            resampled_picture(resize_state_.source, QSize(image_side(box.width()), image_side(box.height())),
-                              sharp_pixels(*item));
+            resize_preview(resize_state_.source, QSize(image_side(box.width()), image_side(box.height())),
+                           sharp_pixels(*item));
         item->points = {{box.left, box.top}};
     } else {
         item->points.clear();
@@ -339,6 +346,15 @@ void PdfEditor::resize_move(Point pointer) {
     if (std::optional<Box> now = item->item_box()) {
         _show_shape_size(*now);
     }
+}
+
+void PdfEditor::finish_resize() {
+    EditorItem* item = resize_state_.item;
+    if (!_exists(item) || item->primitive != Primitive::image || resize_state_.source.isNull()) {
+        return;
+    }
+    item->image = resampled_picture(resize_state_.source, item->image.size(), sharp_pixels(*item));
+    item->sync();
 }
 
 void PdfEditor::apply_shape_size() {
@@ -354,6 +370,7 @@ void PdfEditor::apply_shape_size() {
     }
     resize_begin(item, 3);
     resize_move({box->left + width, box->top + height});
+    finish_resize();
     show_handles(item);
 }
 

@@ -191,7 +191,12 @@ void PdfEditor::_build_page_view(QVBoxLayout* column) {
 
     page_view->on_press = [this](Qt::MouseButton button, Point at) { _on_press(button, at); };
     page_view->on_move = [this](Qt::MouseButtons buttons, Point at) { _on_move(buttons, at); };
-    page_view->on_release = [this] { pressed_ = Press::none; };
+    page_view->on_release = [this] {
+        if (pressed_ == Press::resize) {
+            finish_resize();
+        }
+        pressed_ = Press::none;
+    };
     page_view->on_zoom_step = [this](int direction) { step_zoom(direction); };
     page_view->on_resized = [this] { center_pdf_page(); };
 }

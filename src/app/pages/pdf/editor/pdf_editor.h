@@ -80,6 +80,8 @@ class PdfEditor : public QWidget {
     bool resize_start(Point pointer);
     void resize_begin(EditorItem* item, int corner = 3);
     void resize_move(Point pointer);
+    // The end of a resize (the button released): a picture gets its final, Lanczos-filtered image.
+    void finish_resize();
     void apply_shape_size();
     void apply_text_style();
     void choose_font_color(const QString& color);
