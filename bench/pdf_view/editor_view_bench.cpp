@@ -13,6 +13,7 @@
 
 #include "app/pages/pdf/editor/page_view.h"
 #include "app/pages/pdf/editor/pdf_editor.h"
+#include "pdf/pdf_bytes.h"
 #include "support/pdf_files.h"
 #include "support/window_bench.h"
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
         int renders = 0;
         auto* editor = new PdfEditor(window, source,
                                      std::make_unique<CountedRenderer>(std::move(opened.renderer), renders),
-                                     opened.first_page);
+                                     opened.first_page, read_pdf_bytes(source));
         editor->show();
         QApplication::processEvents();
         QApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "common/text_util.h"
 #include "pdf/flate_rewrite.h"
 #include "pdf/pending_output.h"
+#include "pdf/qpdf_document.h"
 #include "pdf/size_figures.h"
 #include "platform/find_executable.h"
 #include "platform/process.h"
@@ -25,9 +26,11 @@ std::string doubled_percent(const std::string& text) {
 }
 
 // Runs Ghostscript into a temporary file and renames it over the destination; an empty text on
-// success, else the failure text.
+// success, else the failure text. Ghostscript reports some sources it cannot read (a password, a
+// damaged file) only on its standard error and still exits with 0 after writing a blank page, so
+// its output counts only when it holds the `pages` pages of the source.
 std::string run_ghostscript(const fs::path& gs, const fs::path& source, const fs::path& destination,
-                            std::chrono::milliseconds timeout) {
+                            std::chrono::milliseconds timeout, int pages) {
     PendingOutput output(destination);
     ProcessOptions options;
     options.argv = ghostscript_command(gs, source, output.path());
@@ -46,6 +49,12 @@ std::string run_ghostscript(const fs::path& gs, const fs::path& source, const fs
     }
     if (fs::file_size(output.path()) == 0) {
         return "Ghostscript tidak menulis file output";
+    }
+    int written = LoadedPdf(output.path()).page_count();
+    if (written != pages) {
+        std::string err = trim(run.err);
+        return "Ghostscript menulis " + std::to_string(written) + " halaman, bukan " + std::to_string(pages) +
+               (err.empty() ? "" : ":\n" + err.substr(0, 2000));
     }
     output.commit();
     return {};
@@ -92,8 +101,11 @@ CompressResult compress_pdf_file(const fs::path& source, const fs::path& destina
         result.source_size = fs::file_size(source);
         if (options.ghostscript) {
             result.by_ghostscript = true;
-            result.error =
-                run_ghostscript(*options.ghostscript, source, destination, options.ghostscript_timeout);
+            // A source the PDF library cannot read (a password, damage) fails here, with its reason,
+            // before Ghostscript makes something of it.
+            int pages = LoadedPdf(source).page_count();
+            result.error = run_ghostscript(*options.ghostscript, source, destination,
+                                           options.ghostscript_timeout, pages);
             if (!result.error.empty()) {
                 return result;
             }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/path_text.h"
 #include "pdf/qpdf_document.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +57,11 @@ QPDFObjectHandle own_dictionary(QPDFObjectHandle holder, const char* key) {
 
 }  // namespace
 
-FirstPageOverlay::FirstPageOverlay(const fs::path& source) : source_(std::make_unique<LoadedPdf>(source)) {
+FirstPageOverlay::FirstPageOverlay(const fs::path& source)
+    : FirstPageOverlay(read_pdf_bytes(source), path_to_text(source)) {}
+
+FirstPageOverlay::FirstPageOverlay(PdfBytes source, const std::string& name)
+    : source_(std::make_unique<LoadedPdf>(std::move(source), name)) {
     QPDFPageObjectHelper page = first_page(source_->qpdf(), "source");
     box_ = rectangle_of(page.getCropBox());
     rotation_ = rotation_of(page);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "pdf/pdf_bytes.h"
+
 namespace velmora {
 
 class LoadedPdf;
@@ -34,6 +36,9 @@ class FirstPageOverlay {
     // Reads the whole source into memory, so the destination may be the source itself. Throws
     // std::exception for an unreadable, damaged or password-protected file, or one without pages.
     explicit FirstPageOverlay(const std::filesystem::path& source);
+    // The source as read earlier (the editor keeps the file as it was opened, so that saving onto
+    // it again does not lay the overlay over one saved before). `name` names it in failure texts.
+    FirstPageOverlay(PdfBytes source, const std::string& name);
     ~FirstPageOverlay();
     FirstPageOverlay(const FirstPageOverlay&) = delete;
     FirstPageOverlay& operator=(const FirstPageOverlay&) = delete;

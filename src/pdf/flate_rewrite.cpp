@@ -63,7 +63,7 @@ void rewrite_with_flate(const std::filesystem::path& source, const std::filesyst
     for (auto& page : QPDFPageDocumentHelper(*output).getAllPages()) {
         compress_page_contents(page);
     }
-    write_pdf(*output, destination, StreamWriting::compress_all);
+    write_pdf(*output, destination, StreamWriting::compress_all, {&input.qpdf()});
 }
 
 }  // namespace velmora

@@ -17,10 +17,12 @@ MergeResult merge_pdf_files(const std::vector<fs::path>& inputs, const fs::path&
             documents.push_back(std::make_unique<LoadedPdf>(input));
         }
         std::unique_ptr<QPDF> merged = new_empty_pdf();
+        std::vector<QPDF*> made_from;
         for (auto& document : documents) {
             append_pages(*merged, document->qpdf());
+            made_from.push_back(&document->qpdf());
         }
-        write_pdf(*merged, destination, StreamWriting::as_stored);
+        write_pdf(*merged, destination, StreamWriting::as_stored, made_from);
     } catch (const std::exception& e) {
         result.error = error_text(e);
         return result;

@@ -68,7 +68,8 @@ OpenResult open_page_renderer(const std::filesystem::path& source,
 // The pdftoppm resolution for a zoom: 120 x zoom dots per inch, rounded to a whole number.
 int poppler_resolution(double zoom);
 
-// pdftoppm's command line for page `index` at `zoom`, written to `prefix` + ".png".
+// pdftoppm's command line for page `index` at `zoom`, written to `prefix` + ".png"; it renders the
+// crop box, as MuPDF does.
 std::vector<std::string> pdftoppm_command(const std::filesystem::path& pdftoppm,
                                           const std::filesystem::path& source, int index, double zoom,
                                           const std::filesystem::path& prefix);

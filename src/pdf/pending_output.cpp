@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 namespace velmora {
 
 PendingOutput::PendingOutput(fs::path destination)
-    : destination_(std::move(destination)), temporary_(create_temporary_sibling(destination_)) {}
+    : target_(file_to_replace(destination)), temporary_(create_temporary_sibling(target_.path)) {}
 
 PendingOutput::~PendingOutput() {
     if (!committed_) {
@@ -17,7 +17,10 @@ PendingOutput::~PendingOutput() {
 }
 
 void PendingOutput::commit() {
-    replace_file(temporary_, destination_);
+    if (target_.mode) {
+        fs::permissions(temporary_, static_cast<fs::perms>(*target_.mode), fs::perm_options::replace);
+    }
+    replace_file(temporary_, target_.path);
     committed_ = true;
 }
 

@@ -127,16 +127,9 @@ int poppler_resolution(double zoom) {
 std::vector<std::string> pdftoppm_command(const fs::path& pdftoppm, const fs::path& source, int index,
                                           double zoom, const fs::path& prefix) {
     std::string page = std::to_string(index + 1);
-    return {path_arg(pdftoppm),
-            "-f",
-            page,
-            "-l",
-            page,
-            "-singlefile",
-            "-png",
-            "-r",
-            std::to_string(poppler_resolution(zoom)),
-            path_arg(fs::absolute(source)),
+    return {path_arg(pdftoppm), "-f", page, "-l", page, "-singlefile", "-png",
+            // The crop box, as MuPDF shows it and as the save maps the items.
+            "-cropbox", "-r", std::to_string(poppler_resolution(zoom)), path_arg(fs::absolute(source)),
             path_arg(fs::absolute(prefix))};
 }
 

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "pdf/pdf_bytes.h"
 
 namespace velmora {
 
@@ -15,13 +18,16 @@ class LoadedPdf {
     // Reads and parses the whole file. Throws (std::exception) for an unreadable, damaged or
     // password-protected file, with a text that names the file.
     explicit LoadedPdf(const std::filesystem::path& path);
+    // Parses bytes read earlier; `name` names them in failure texts.
+    LoadedPdf(PdfBytes bytes, const std::string& name);
     LoadedPdf(const LoadedPdf&) = delete;
     LoadedPdf& operator=(const LoadedPdf&) = delete;
 
     QPDF& qpdf() { return *qpdf_; }
+    int page_count();
 
   private:
-    std::string bytes_;  // qpdf reads from here: it must outlive qpdf_
+    PdfBytes bytes_;  // qpdf reads from here: it must outlive qpdf_
     std::unique_ptr<QPDF> qpdf_;
 };
 
@@ -37,7 +43,10 @@ enum class StreamWriting {
 };
 
 // Writes the document to `destination` through a temporary file in its folder, replacing it only
-// when the whole file was written. Throws std::exception.
-void write_pdf(QPDF& pdf, const std::filesystem::path& destination, StreamWriting streams);
+// when the whole file was written. With `made_from` (the documents its pages came from) its
+// header's version is the highest of theirs, so that a reader knows every feature they use.
+// Throws std::exception.
+void write_pdf(QPDF& pdf, const std::filesystem::path& destination, StreamWriting streams,
+               const std::vector<QPDF*>& made_from = {});
 
 }  // namespace velmora

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "pdf/page_renderer.h"
+#include "pdf/pdf_errors.h"
 
 namespace velmora {
-
-inline constexpr const char* PASSWORD_PROTECTED = "PDF ini dilindungi kata sandi";
 
 // Throws std::runtime_error with the failure text.
 std::unique_ptr<PageRenderer> open_mupdf_renderer(const std::filesystem::path& source);

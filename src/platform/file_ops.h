@@ -9,8 +9,10 @@
 namespace velmora {
 
 // Writes `content` to a temporary file in the folder of `path` and renames it over `path`, so that
-// a reader sees the old file or the new one, never a part. On Linux `mode` is the new file's
-// permission bits, set before the content is written. Throws std::filesystem::filesystem_error.
+// a reader sees the old file or the new one, never a part. The file replaced is the one
+// file_to_replace names (a link is followed, a read-only file refused). On Linux `mode` is the new
+// file's permission bits, set before the content is written; without it an existing file keeps its
+// mode. Throws std::filesystem::filesystem_error.
 void write_file_atomic(const std::filesystem::path& path, std::string_view content,
                        std::optional<unsigned> mode = std::nullopt);
 

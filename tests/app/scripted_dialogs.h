@@ -2,6 +2,7 @@
 // Dialog answers for window tests: every message box and file dialog is recorded, and answered
 // from the script (no answer left: "No" and cancel).
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -19,6 +20,7 @@ struct DialogCall {
     QString title;
     QString text;  // the message, or the start path of a file dialog
     QString filters;
+    QString suffix;  // a save dialog's default suffix
 };
 
 struct DialogScript {
@@ -51,7 +53,7 @@ class ScriptedDialogs : public Dialogs {
     explicit ScriptedDialogs(std::shared_ptr<DialogScript> script) : script_(std::move(script)) {}
 
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
-        script_->record({"question", title, text, {}});
+        script_->record({"question", title, text, {}, {}});
         if (script_->answers.empty()) {
             return false;
         }
@@ -60,36 +62,42 @@ class ScriptedDialogs : public Dialogs {
         return answer;
     }
     void show_info(QWidget*, const QString& title, const QString& text) override {
-        script_->record({"info", title, text, {}});
+        script_->record({"info", title, text, {}, {}});
     }
     void show_warning(QWidget*, const QString& title, const QString& text) override {
-        script_->record({"warning", title, text, {}});
+        script_->record({"warning", title, text, {}, {}});
     }
     void show_error(QWidget*, const QString& title, const QString& text) override {
-        script_->record({"error", title, text, {}});
+        script_->record({"error", title, text, {}, {}});
     }
     QString choose_folder(QWidget*, const QString& title, const QString& start) override {
-        script_->record({"folder", title, start, {}});
+        script_->record({"folder", title, start, {}, {}});
         return next_path();
     }
     QString open_file(QWidget*, const QString& title, const QString& start, const QString& filters) override {
-        script_->record({"open", title, start, filters});
+        script_->record({"open", title, start, filters, {}});
         return next_path();
     }
     // One scripted path answers the whole dialog; several files are written one per line.
     QStringList open_files(QWidget*, const QString& title, const QString& start,
                            const QString& filters) override {
-        script_->record({"open", title, start, filters});
+        script_->record({"open", title, start, filters, {}});
         QString answer = next_path();
         return answer.isEmpty() ? QStringList{} : answer.split(QLatin1Char('\n'));
     }
-    QString save_file(QWidget*, const QString& title, const QString& start, const QString& filters) override {
-        script_->record({"save", title, start, filters});
-        return next_path();
+    // Like the real dialog, a name without an extension gets the default suffix.
+    QString save_file(QWidget*, const QString& title, const QString& start, const QString& filters,
+                      const QString& default_suffix) override {
+        script_->record({"save", title, start, filters, default_suffix});
+        QString path = next_path();
+        if (!path.isEmpty() && !default_suffix.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+            path += QLatin1Char('.') + default_suffix;
+        }
+        return path;
     }
     std::optional<QString> ask_text(QWidget*, const QString& title, const QString& label, const QString&,
                                     bool) override {
-        script_->record({"text", title, label, {}});
+        script_->record({"text", title, label, {}, {}});
         if (script_->paths.empty()) {
             return std::nullopt;
         }

@@ -170,7 +170,7 @@ TEST_F(GhostscriptCompress, FailuresLeaveTheDestinationUntouched) {
         std::chrono::milliseconds timeout;
         std::string error_part;
     } cases[] = {
-        {"damaged", damaged, GHOSTSCRIPT_TIMEOUT, "Unrecoverable error"},
+        {"damaged", damaged, GHOSTSCRIPT_TIMEOUT, "damaged.pdf: unable to find trailer"},
         {"time-out", good, std::chrono::milliseconds(1), "batas waktu"},
         {"missing", dir / "gone.pdf", GHOSTSCRIPT_TIMEOUT, "No such file"},
     };
@@ -184,6 +184,33 @@ TEST_F(GhostscriptCompress, FailuresLeaveTheDestinationUntouched) {
         EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"damaged.pdf", "good.pdf", "keep.pdf"}))
             << c.name;
     }
+}
+
+// Ghostscript 10 exits with 0 after writing a blank page for some sources it cannot read; a result
+// whose page count is not the source's is a failure, and the destination stays as it was.
+TEST(CompressResultCheck, AGhostscriptResultWithOtherPagesFailsAndTheDestinationStays) {
+    TempDir dir;
+    fs::path source = dir / "three.pdf";
+    write_text_pdf(source, {"One", "Two", "Three"});
+    fs::path blank = dir / "blank.pdf";
+    write_text_pdf(blank, {""});
+    // Writes the one blank page wherever -sOutputFile= says, and reports success.
+    fs::path gs =
+        dir.write("gs", "#!/bin/sh\nfor a; do case \"$a\" in -sOutputFile=*) cp '" + blank.string() +
+                            "' \"${a#-sOutputFile=}\";; esac; done\necho '**** Error: No pages' >&2\n");
+    fs::permissions(gs, fs::perms::owner_all);
+    fs::path destination = dir.write("keep.pdf", "the user's old file");
+    CompressOptions options;
+    options.ghostscript = gs;
+
+    CompressResult result = compress_pdf_file(source, destination, options);
+
+    EXPECT_EQ(result.status, CompressResult::Status::failed);
+    EXPECT_NE(result.error.find("1 halaman, bukan 3"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("No pages"), std::string::npos) << result.error;
+    EXPECT_EQ(read_file(destination), "the user's old file");
+    EXPECT_EQ(folder_names(dir.path()),
+              (std::vector<std::string>{"blank.pdf", "gs", "keep.pdf", "three.pdf"}));
 }
 
 TEST(LibraryCompress, PagesAndTextSurviveAndContentStreamsAreFlateCompressed) {

@@ -63,7 +63,7 @@ TEST_F(Merge, ABadInputFailsAndLeavesTheDestinationUntouched) {
         fs::path bad;
         std::string error_part;
     } cases[] = {
-        {"password", locked, "password"},
+        {"password", locked, "kata sandi"},
         {"damaged", damaged, "damaged.pdf"},
         {"missing", dir / "gone.pdf", "gone.pdf"},
     };
@@ -83,6 +83,36 @@ TEST_F(Merge, AnUnwritableDestinationFails) {
     MergeResult result = merge_pdf_files({a, b}, dir / "no-such-folder" / "out.pdf");
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("no-such-folder"), std::string::npos) << result.error;
+}
+
+// Replacing a PDF the user chose: the file keeps its mode, a link is followed to the file it names
+// (replaced in its own folder, the link left as it was), and a read-only file is refused untouched.
+TEST(MergeDestination, AReplacedFileKeepsItsModeALinkStaysAndAReadOnlyFileIsRefused) {
+    TempDir dir;
+    fs::path a = dir / "a.pdf", b = dir / "b.pdf";
+    write_text_pdf(a, {"A"});
+    write_text_pdf(b, {"B"});
+    fs::create_directory(dir / "shared");
+    fs::path target = dir.write("shared/merged.pdf", "old");
+    fs::permissions(target, static_cast<fs::perms>(0600), fs::perm_options::replace);
+    fs::create_symlink(target, dir / "link.pdf");
+
+    MergeResult result = merge_pdf_files({a, b}, dir / "link.pdf");
+
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+    EXPECT_EQ(probe_page_texts(target), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0600));
+    EXPECT_EQ(folder_names(dir / "shared"), std::vector<std::string>{"merged.pdf"});
+
+    fs::path locked = dir.write("locked.pdf", "keep me");
+    fs::permissions(locked, static_cast<fs::perms>(0444), fs::perm_options::replace);
+    result = merge_pdf_files({a, b}, locked);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("Permission denied"), std::string::npos) << result.error;
+    EXPECT_EQ(read_file(locked), "keep me");
+    EXPECT_EQ(folder_names(dir.path()),
+              (std::vector<std::string>{"a.pdf", "b.pdf", "link.pdf", "locked.pdf", "shared"}));
 }
 
 }  // namespace

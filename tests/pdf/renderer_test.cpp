@@ -144,9 +144,9 @@ TEST(PopplerCommand, ExactArgumentsAndTheEightResolutions) {
     EXPECT_EQ(resolutions, (std::vector<int>{60, 90, 120, 150, 180, 240, 300, 360}));
     auto argv =
         pdftoppm_command("/usr/bin/pdftoppm", "/docs/-x.pdf", 4, 1.5, "/tmp/velmora-0/velmora_preview");
-    EXPECT_EQ(argv,
-              (std::vector<std::string>{"/usr/bin/pdftoppm", "-f", "5", "-l", "5", "-singlefile", "-png",
-                                        "-r", "180", "/docs/-x.pdf", "/tmp/velmora-0/velmora_preview"}));
+    EXPECT_EQ(argv, (std::vector<std::string>{"/usr/bin/pdftoppm", "-f", "5", "-l", "5", "-singlefile",
+                                              "-png", "-cropbox", "-r", "180", "/docs/-x.pdf",
+                                              "/tmp/velmora-0/velmora_preview"}));
 }
 
 TEST(PopplerCommand, PdfinfoPageCount) {

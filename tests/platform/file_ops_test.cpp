@@ -49,6 +49,51 @@ TEST(WriteFileAtomic, ReplacesTheFileWithTheRequestedModeAndLeavesNoTemporaryFil
     EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
+// A replaced file keeps its mode; a link stays a link and the file it names, in its own folder,
+// gets the new content; a read-only file is refused and stays as it was.
+TEST(WriteFileAtomic, KeepsTheModeFollowsLinksAndRefusesAReadOnlyFile) {
+    test::TempDir dir;
+    fs::create_directory(dir / "elsewhere");
+    fs::path kept = dir / "private.csv";
+    test::write_file(kept, "old");
+    fs::permissions(kept, static_cast<fs::perms>(0640), fs::perm_options::replace);
+    write_file_atomic(kept, "new");
+    EXPECT_EQ(test::read_file(kept), "new");
+    EXPECT_EQ(mode_of(kept), 0640u);
+
+    fs::path target = dir / "elsewhere" / "report.csv";
+    test::write_file(target, "old");
+    fs::permissions(target, static_cast<fs::perms>(0600), fs::perm_options::replace);
+    fs::create_symlink("elsewhere/report.csv", dir / "link.csv");
+    fs::create_symlink(dir / "link.csv", dir / "link to link.csv");
+    write_file_atomic(dir / "link to link.csv", "through the links");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link to link.csv"));
+    EXPECT_EQ(test::read_file(target), "through the links");
+    EXPECT_EQ(mode_of(target), 0600u);
+    EXPECT_EQ(entries_in(dir / "elsewhere"), 1u);
+
+    fs::create_symlink("elsewhere/new.csv", dir / "dangling.csv");
+    write_file_atomic(dir / "dangling.csv", "created where the link points");
+    EXPECT_EQ(test::read_file(dir / "elsewhere" / "new.csv"), "created where the link points");
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.csv"));
+
+    fs::path locked = dir / "locked.csv";
+    test::write_file(locked, "keep me");
+    fs::permissions(locked, static_cast<fs::perms>(0444), fs::perm_options::replace);
+    try {
+        write_file_atomic(locked, "replaced");
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.code(), std::errc::permission_denied);
+    }
+    EXPECT_EQ(test::read_file(locked), "keep me");
+    EXPECT_EQ(entries_in(dir.path()), 6u);  // elsewhere, private, the two links, dangling, locked
+
+    fs::create_symlink("loop.csv", dir / "loop.csv");
+    EXPECT_THROW(write_file_atomic(dir / "loop.csv", "x"), fs::filesystem_error);
+}
+
 TEST(WriteFileAtomic, AFailedWriteKeepsThePreviousContent) {
     test::TempDir dir;
     fs::path file = dir / "history.json";

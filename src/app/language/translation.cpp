@@ -112,6 +112,13 @@ QString in_language(const QString& text, bool english) {
     if (auto known = translate_known(text, english)) {
         return *known;
     }
+    // The engines name the file before their reason ("a.pdf: PDF ini dilindungi kata sandi").
+    qsizetype colon = text.lastIndexOf(QStringLiteral(": "));
+    if (colon > 0) {
+        if (auto reason = translate_known(text.mid(colon + 2), english)) {
+            return text.left(colon + 2) + *reason;
+        }
+    }
     return text;
 }
 

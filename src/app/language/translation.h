@@ -20,8 +20,9 @@ std::optional<QString> translate_known(const QString& text, bool english);
 // Every category name inside `text` in the chosen language.
 QString substitute_category_names(QString text, bool english);
 
-// The text of a known row in the chosen language, else the text as it is. Every text the window
-// sets after a page was built goes through this, so a page never shows two languages at once.
+// The text of a known row in the chosen language (or "name: " and a known row), else the text as
+// it is. Every text the window sets after a page was built goes through this, so a page never shows
+// two languages at once.
 QString in_language(const QString& text, bool english);
 
 // What the pass writes for a text: the known row's text, else the text with category names replaced.

@@ -200,6 +200,8 @@ const std::vector<TranslationPair>& pdf_tool_pairs() {
         {"Pilih PDF untuk diedit", "Choose PDF to edit"},
         {"Preview membutuhkan %1 atau poppler-utils.", "The preview needs %1 or poppler-utils."},
         {"Preview PDF gagal dibuka:\n%1", "Could not open the PDF preview:\n%1"},
+        {"PDF ini dapat ditampilkan, tetapi tidak dapat disimpan setelah diedit:\n%1",
+         "This PDF can be shown, but it cannot be saved after editing:\n%1"},
         {"PDF ini dilindungi kata sandi", "This PDF is protected by a password"},
         // The editor, its bars and forms.
         {"Tutup", "Close"},

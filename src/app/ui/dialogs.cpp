@@ -52,9 +52,16 @@ QStringList QtDialogs::open_files(QWidget* parent, const QString& title, const Q
 }
 
 QString QtDialogs::save_file(QWidget* parent, const QString& title, const QString& start,
-                             const QString& filters) {
-    // The dialog asks before replacing an existing file unless told otherwise.
-    return QFileDialog::getSaveFileName(parent, title, start, filters);
+                             const QString& filters, const QString& default_suffix) {
+    QFileDialog dialog(parent, title, start, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Added to the typed name before the dialog asks about replacing an existing file.
+    dialog.setDefaultSuffix(default_suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().front();
 }
 
 std::optional<QString> QtDialogs::ask_text(QWidget* parent, const QString& title, const QString& label,

@@ -30,9 +30,11 @@ class Dialogs {
         QString one = open_file(parent, title, start, filters);
         return one.isEmpty() ? QStringList{} : QStringList{one};
     }
-    // `start` is the proposed path (folder and file name); asks before replacing a file.
+    // `start` is the proposed path (folder and file name); asks before replacing a file. A name typed
+    // without an extension gets `default_suffix` (without its dot) before that question, so the
+    // question names the file that will be written.
     virtual QString save_file(QWidget* parent, const QString& title, const QString& start,
-                              const QString& filters) = 0;
+                              const QString& filters, const QString& default_suffix = {}) = 0;
 
     // One line of text, or nothing on cancel; `masked` hides what is typed.
     virtual std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
@@ -51,8 +53,8 @@ class QtDialogs : public Dialogs {
                       const QString& filters) override;
     QStringList open_files(QWidget* parent, const QString& title, const QString& start,
                            const QString& filters) override;
-    QString save_file(QWidget* parent, const QString& title, const QString& start,
-                      const QString& filters) override;
+    QString save_file(QWidget* parent, const QString& title, const QString& start, const QString& filters,
+                      const QString& default_suffix = {}) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
                                     const QString& text, bool masked) override;
 };

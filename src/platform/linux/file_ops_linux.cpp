@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/file_ops.h"
+#include "platform/replaced_file.h"
 
 namespace fs = std::filesystem;
 
@@ -120,7 +121,12 @@ void copy_tree(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-void write_file_atomic(const fs::path& path, std::string_view content, std::optional<unsigned> mode) {
+void write_file_atomic(const fs::path& destination, std::string_view content, std::optional<unsigned> mode) {
+    ReplacedFile target = file_to_replace(destination);
+    const fs::path& path = target.path;
+    if (!mode) {
+        mode = target.mode;
+    }
     fs::path tmp = temporary_sibling(path);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? *mode : 0666);
     if (fd < 0) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/file_ops.h"
+#include "platform/replaced_file.h"
 #include "platform/walk_rule.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,8 @@ fs::path temporary_sibling(const fs::path& path) {
 
 }  // namespace
 
-void write_file_atomic(const fs::path& path, std::string_view content, std::optional<unsigned>) {
+void write_file_atomic(const fs::path& destination, std::string_view content, std::optional<unsigned>) {
+    const fs::path path = file_to_replace(destination).path;
     fs::path tmp = temporary_sibling(path);
     HANDLE file =
         CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

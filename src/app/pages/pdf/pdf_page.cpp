@@ -13,7 +13,6 @@
 #include <algorithm>
 
 #include "app/pages/pdf/editor/pdf_editor.h"
-#include "app/pages/pdf/pdf_extension.h"
 #include "app/ui/blocking_wait.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
@@ -21,6 +20,8 @@
 #include "app/window/theme.h"
 #include "app/window/velmora_secure.h"
 #include "pdf/merge.h"
+#include "pdf/pdf_bytes.h"
+#include "storage/json_file.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +34,8 @@ const QString TAB_EDIT = QStringLiteral("Edit PDF");
 const QString PDF_TITLE = QStringLiteral("PDF");
 const QString PDF_ONLY = QStringLiteral("PDF files (*.pdf)");
 const QString PDF_ANY_CASE = QStringLiteral("PDF files (*.pdf *.PDF)");
+// Given to the save dialogs, which add it before they ask about replacing a file.
+const QString PDF_SUFFIX = QStringLiteral("pdf");
 constexpr int LIST_ROWS = 7;
 
 // The page's own looks: the tab bar, the panel and what it holds.
@@ -290,12 +293,11 @@ void PdfPage::compress_pdf() {
     if (source.isEmpty()) {
         return;
     }
-    QString destination =
-        dialogs().save_file(&window_, shown(QStringLiteral("Simpan PDF terkompresi")), QString(), PDF_ONLY);
+    QString destination = dialogs().save_file(&window_, shown(QStringLiteral("Simpan PDF terkompresi")),
+                                              QString(), PDF_ONLY, PDF_SUFFIX);
     if (destination.isEmpty()) {
         return;
     }
-    destination = with_pdf_extension(destination);
     if (same_file_path(path_of(source), path_of(destination))) {
         dialogs().show_warning(&window_, PDF_TITLE,
                                shown(QStringLiteral("Pilih nama file output yang berbeda dari file asli.")));
@@ -337,12 +339,11 @@ void PdfPage::merge_pdf() {
         dialogs().show_warning(&window_, TAB_MERGE, shown(QStringLiteral("Pilih minimal dua file PDF.")));
         return;
     }
-    QString destination =
-        dialogs().save_file(&window_, shown(QStringLiteral("Simpan PDF gabungan")), QString(), PDF_ONLY);
+    QString destination = dialogs().save_file(&window_, shown(QStringLiteral("Simpan PDF gabungan")),
+                                              QString(), PDF_ONLY, PDF_SUFFIX);
     if (destination.isEmpty()) {
         return;
     }
-    destination = with_pdf_extension(destination);
     std::vector<fs::path> inputs;
     for (const QString& path : pdf_merge_selection.paths()) {
         inputs.push_back(path_of(path));
@@ -350,8 +351,9 @@ void PdfPage::merge_pdf() {
     MergeResult result;
     wait_for_work(window_, [&] { result = merge_pdf_files(inputs, path_of(destination)); });
     if (!result.ok) {
-        dialogs().show_error(&window_, PDF_TITLE,
-                             shown(QStringLiteral("Gagal menggabungkan PDF:\n%1")).arg(qtext(result.error)));
+        dialogs().show_error(
+            &window_, PDF_TITLE,
+            shown(QStringLiteral("Gagal menggabungkan PDF:\n%1")).arg(shown(qtext(result.error))));
         return;
     }
     dialogs().show_info(&window_, PDF_TITLE,
@@ -366,7 +368,21 @@ void PdfPage::open_pdf_editor() {
         return;
     }
     OpenResult opened;
-    wait_for_work(window_, [&] { opened = open_renderer(path_of(source)); });
+    PdfBytes as_opened;
+    std::string unsaveable;
+    wait_for_work(window_, [&] {
+        opened = open_renderer(path_of(source));
+        if (opened.status != OpenResult::Status::opened) {
+            return;
+        }
+        // A file the renderer repairs on the fly but the PDF library cannot read could be shown but
+        // never saved: that is told now, before the user places anything on it.
+        try {
+            as_opened = read_readable_pdf(path_of(source));
+        } catch (const std::exception& e) {
+            unsaveable = error_text(e);
+        }
+    });
     if (opened.status == OpenResult::Status::no_renderer) {
         dialogs().show_error(&window_, TAB_EDIT,
                              shown(QStringLiteral("Preview membutuhkan %1 atau poppler-utils."))
@@ -379,7 +395,16 @@ void PdfPage::open_pdf_editor() {
             shown(QStringLiteral("Preview PDF gagal dibuka:\n%1")).arg(shown(qtext(opened.error))));
         return;
     }
-    auto* editor = new PdfEditor(window_, path_of(source), std::move(opened.renderer), opened.first_page);
+    if (!as_opened) {
+        dialogs().show_error(
+            &window_, TAB_EDIT,
+            shown(
+                QStringLiteral("PDF ini dapat ditampilkan, tetapi tidak dapat disimpan setelah diedit:\n%1"))
+                .arg(qtext(unsaveable)));
+        return;
+    }
+    auto* editor = new PdfEditor(window_, path_of(source), std::move(opened.renderer), opened.first_page,
+                                 std::move(as_opened));
     editors.erase(
         std::remove_if(editors.begin(), editors.end(), [](const auto& open) { return open.isNull(); }),
         editors.end());

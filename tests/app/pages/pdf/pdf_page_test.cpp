@@ -262,6 +262,7 @@ TEST_F(PdfPageTest, CompressShowsTheFiguresOfTheFilesItWrote) {
     EXPECT_EQ(script->calls[0].title, QStringLiteral("Choose PDF"));
     EXPECT_EQ(script->calls[0].filters, QStringLiteral("PDF files (*.pdf)"));
     EXPECT_EQ(script->calls[1].title, QStringLiteral("Save compressed PDF"));
+    EXPECT_EQ(script->calls[1].suffix, QStringLiteral("pdf"));
     EXPECT_EQ(last_call().kind, "info");
     EXPECT_EQ(last_call().title, QStringLiteral("PDF"));
     EXPECT_EQ(last_call().text, QStringLiteral("PDF compressed.\n\nOriginal size: %1\nResult size: %2\n"
@@ -323,6 +324,7 @@ TEST_F(PdfPageTest, MergeWritesThePagesInListOrder) {
               (std::vector<std::string>{"A1", "A2", "C1", "C2", "C3", "B1"}));
     EXPECT_EQ(rows(), (QStringList{"1.  a.pdf", "2.  c.pdf", "3.  b.pdf"}));  // the list stays
     EXPECT_EQ(script->of("save").front().title, QStringLiteral("Save merged PDF"));
+    EXPECT_EQ(script->of("save").front().suffix, QStringLiteral("pdf"));
 }
 
 TEST_F(PdfPageTest, MergeWarningsAndFailures) {
@@ -346,7 +348,8 @@ TEST_F(PdfPageTest, MergeWarningsAndFailures) {
     button("pdf_merge")->click();
     EXPECT_EQ(last_call().kind, "error");
     EXPECT_TRUE(last_call().text.startsWith(QStringLiteral("Could not merge the PDFs:\n")));
-    EXPECT_TRUE(last_call().text.contains(QStringLiteral("password"))) << last_call().text.toStdString();
+    EXPECT_TRUE(last_call().text.endsWith(QStringLiteral(": This PDF is protected by a password")))
+        << last_call().text.toStdString();
     EXPECT_EQ(read_file(keep), "old");
 
     // Without the library: the error before any dialog.
@@ -386,6 +389,22 @@ TEST_F(PdfPageTest, TheEditButtonReportsFilesThatCannotBePreviewed) {
     script->paths = {QString()};  // cancel
     button("pdf_edit")->click();
     EXPECT_EQ(script->calls.size(), 1u);
+
+    // A renderer that shows what the PDF library cannot read: told at opening, no window.
+    page().open_renderer = [](const fs::path& path) {
+        OpenResult shown = open_page_renderer(path);
+        shown.status = OpenResult::Status::opened;
+        return shown;
+    };
+    script->paths = {qpath(damaged)};
+    button("pdf_edit")->click();
+    EXPECT_EQ(last_call().kind, "error");
+    EXPECT_EQ(last_call().title, QStringLiteral("Edit PDF"));
+    EXPECT_TRUE(last_call().text.startsWith(
+        QStringLiteral("PDF ini dapat ditampilkan, tetapi tidak dapat disimpan setelah diedit:\n")))
+        << utf8(last_call().text);
+    EXPECT_TRUE(last_call().text.contains(QStringLiteral("damaged.pdf"))) << utf8(last_call().text);
+    EXPECT_TRUE(page().editors.empty());
 }
 
 // A readable file opens an editor window over the main window; each press opens another one. A

@@ -12,8 +12,8 @@
 #include "app/pages/pdf/editor/font_bar.h"
 #include "app/pages/pdf/editor/page_view.h"
 #include "app/pages/pdf/editor/pdf_editor.h"
+#include "app/pages/pdf/editor/picture_insert.h"
 #include "app/pages/pdf/editor/shape_bar.h"
-#include "app/ui/lanczos_resize.h"
 #include "app/ui/text_convert.h"
 #include "app/window/velmora_secure.h"
 #include "storage/activity_log.h"
@@ -26,26 +26,29 @@ constexpr double HANDLE_Z = 1e9;
 constexpr double HANDLE_REACH = 5;
 const QString SMILEY = QStringLiteral("☺");
 
-// The picture of an image item's file, in RGBA; null when it cannot be read.
-QImage decoded_source(const QString& path, QString* error = nullptr) {
-    QImage image(path);
-    if (image.isNull()) {
-        if (error) {
-            *error = QStringLiteral("cannot read ") + path;
-        }
-        return {};
-    }
-    return image.convertToFormat(QImage::Format_RGBA8888);
+// The picture of an image item's file, upright and in RGBA; null when it cannot be read.
+QImage decoded_source(const QString& path) {
+    QString ignored;
+    QImage image = read_picture(path, &ignored);
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGBA8888);
 }
 
-// An image item's picture brought to a new shown size. A QR code keeps every module a sharp block
-// of whole pixels (nearest neighbour), so that a reader still sees it; Lanczos would blur the
-// one-pixel edges of its modules into grey. Other pictures are smoothed with Lanczos.
-QImage resampled(const EditorItem& item, const QImage& source, int width, int height) {
-    if (item.role == ROLE_QRCODE) {
-        return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
-    return lanczos_resize(source, width, height);
+// A QR code keeps every module a sharp block of whole pixels (nearest neighbour), so that a reader
+// still sees it; Lanczos would blur the one-pixel edges of its modules into grey.
+bool sharp_pixels(const EditorItem& item) {
+    return item.role == ROLE_QRCODE;
+}
+
+// What a resize resamples from at every motion: the picture shrunk once to a few times its shown
+// size (and no smaller than this), so a motion costs milliseconds whatever the file's size.
+constexpr int RESIZE_COPY_TIMES = 4;
+constexpr int RESIZE_COPY_AT_LEAST = 1024;
+
+// Each motion of a resize shows the picture smoothed quickly from that copy (a few milliseconds);
+// the Lanczos filter gives the picture its final look once, when the resize ends.
+QImage resize_preview(const QImage& copy, QSize size, bool sharp) {
+    return copy.scaled(size, Qt::IgnoreAspectRatio,
+                       sharp ? Qt::FastTransformation : Qt::SmoothTransformation);
 }
 
 // The topmost graphic under a page-view point (a handle, an item or the page), or null.
@@ -227,8 +230,9 @@ void PdfEditor::_on_press(Qt::MouseButton button, Point pointer) {
     if (button == Qt::LeftButton) {
         drag_start(pointer);
         pressed_ = Press::drag;
-    } else if (button == Qt::RightButton) {
-        resize_start(pointer);
+    } else if (button == Qt::RightButton && resize_start(pointer)) {
+        // Only a resize that began here: a text refuses it, and the motion must not replay the
+        // state of an earlier resize of another item.
         pressed_ = Press::resize;
     }
 }
@@ -263,13 +267,14 @@ void PdfEditor::drag_move(Point pointer) {
     drag_state_.last = pointer;
 }
 
-void PdfEditor::resize_start(Point pointer) {
+bool PdfEditor::resize_start(Point pointer) {
     EditorItem* item = _item_of(top_at(scene, pointer));
     if (!item || !item->resizable()) {
-        return;
+        return false;
     }
     select_item(item);
     resize_begin(item, 3);
+    return true;
 }
 
 void PdfEditor::resize_begin(EditorItem* item, int corner) {
@@ -288,8 +293,13 @@ void PdfEditor::resize_begin(EditorItem* item, int corner) {
         resize_state_.has_font = true;
     }
     if (item->primitive == Primitive::image) {
-        // Decoded once; every motion only resamples it.
-        resize_state_.source = decoded_source(item->image_path);
+        // Decoded and shrunk once, off the UI thread; every motion only resamples that copy.
+        QSize shown = item->image.size();
+        QString path = item->image_path;
+        QImage copy;
+        _off_ui_thread(
+            [&] { copy = shrunk_for(decoded_source(path), shown, RESIZE_COPY_TIMES, RESIZE_COPY_AT_LEAST); });
+        resize_state_.source = copy;
     }
     active_shape = item;
 }
@@ -322,7 +332,8 @@ void PdfEditor::resize_move(Point pointer) {
             return;
         }
         item->image =
-            resampled(*item, resize_state_.source, image_side(box.width()), image_side(box.height()));
+            resize_preview(resize_state_.source, QSize(image_side(box.width()), image_side(box.height())),
+                           sharp_pixels(*item));
         item->points = {{box.left, box.top}};
     } else {
         item->points.clear();
@@ -335,6 +346,15 @@ void PdfEditor::resize_move(Point pointer) {
     if (std::optional<Box> now = item->item_box()) {
         _show_shape_size(*now);
     }
+}
+
+void PdfEditor::finish_resize() {
+    EditorItem* item = resize_state_.item;
+    if (!_exists(item) || item->primitive != Primitive::image || resize_state_.source.isNull()) {
+        return;
+    }
+    item->image = resampled_picture(resize_state_.source, item->image.size(), sharp_pixels(*item));
+    item->sync();
 }
 
 void PdfEditor::apply_shape_size() {
@@ -350,6 +370,7 @@ void PdfEditor::apply_shape_size() {
     }
     resize_begin(item, 3);
     resize_move({box->left + width, box->top + height});
+    finish_resize();
     show_handles(item);
 }
 
@@ -463,9 +484,24 @@ void PdfEditor::undo_action() {
     _remove(item);
 }
 
-void PdfEditor::_rescale_items(double factor, Point origin) {
+std::vector<std::pair<EditorItem*, PictureResample>> PdfEditor::_zoomed_pictures(double factor) const {
+    std::vector<std::pair<EditorItem*, PictureResample>> pictures;
+    for (const auto& item : items_) {
+        if (item->primitive == Primitive::image && !item->image_path.isEmpty()) {
+            Box extent = item->drawn_extent();
+            PictureResample job;
+            job.path = item->image_path;
+            job.size = QSize(image_side(extent.width() * factor), image_side(extent.height() * factor));
+            job.sharp_pixels = sharp_pixels(*item);
+            pictures.emplace_back(item.get(), std::move(job));
+        }
+    }
+    return pictures;
+}
+
+void PdfEditor::_rescale_items(double factor, Point origin,
+                               const std::vector<std::pair<EditorItem*, PictureResample>>& pictures) {
     for (auto& item : items_) {
-        Box extent = item->drawn_extent();
         for (Point& p : item->points) {
             p = rescale_point(p, origin, factor);
         }
@@ -479,14 +515,14 @@ void PdfEditor::_rescale_items(double factor, Point origin) {
                 item->font.size = rescaled_font_size(item->font.size, factor);
                 break;
             case Primitive::image:
-                if (!item->image_path.isEmpty()) {
-                    QString error;
-                    QImage source = decoded_source(item->image_path, &error);
-                    if (source.isNull()) {
-                        log_info("Zoom image skipped: " + utf8(error));
+                for (const auto& [owner, picture] : pictures) {
+                    if (owner != item.get()) {
+                        continue;
+                    }
+                    if (picture.result.isNull()) {
+                        log_info("Zoom image skipped: " + utf8(picture.error));
                     } else {
-                        item->image = resampled(*item, source, image_side(extent.width() * factor),
-                                                image_side(extent.height() * factor));
+                        item->image = picture.result;
                     }
                 }
                 break;

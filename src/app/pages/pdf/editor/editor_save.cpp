@@ -27,6 +27,17 @@ QString overlay_path_for(const QString& destination) {
 
 QString save_edited_pdf(const QString& source, const QString& destination,
                         const std::vector<OverlayItem>& items, const OverlayView& view) {
+    PdfBytes bytes;
+    try {
+        bytes = read_pdf_bytes(path_of(source));
+    } catch (const std::exception& e) {
+        return qtext(error_text(e));
+    }
+    return save_edited_pdf(source, bytes, destination, items, view);
+}
+
+QString save_edited_pdf(const QString& source, const PdfBytes& as_opened, const QString& destination,
+                        const std::vector<OverlayItem>& items, const OverlayView& view) {
     const QString overlay = overlay_path_for(destination);
     const fs::path overlay_path = path_of(overlay);
     // Writing the overlay there would destroy the document being edited.
@@ -34,7 +45,7 @@ QString save_edited_pdf(const QString& source, const QString& destination,
         return QStringLiteral("the overlay file %1 would replace the source").arg(overlay);
     }
     try {
-        FirstPageOverlay document(path_of(source));
+        FirstPageOverlay document(as_opened, utf8(source));
         ShownPageSize page = document.first_page_size();
         QString error = paint_overlay(items, view, QSizeF(page.width, page.height), overlay);
         if (!error.isEmpty()) {

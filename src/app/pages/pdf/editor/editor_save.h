@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/pages/pdf/editor/overlay_item.h"
+#include "pdf/pdf_bytes.h"
 
 namespace velmora {
 
@@ -17,6 +18,9 @@ QString overlay_path_for(const QString& destination);
 // file. Returns an empty text on success. On failure returns the failure text; the destination is
 // as it was, and an overlay file already written is kept.
 QString save_edited_pdf(const QString& source, const QString& destination,
+                        const std::vector<OverlayItem>& items, const OverlayView& view);
+// The same over `source` as it was read before (`as_opened`), whatever the file holds now.
+QString save_edited_pdf(const QString& source, const PdfBytes& as_opened, const QString& destination,
                         const std::vector<OverlayItem>& items, const OverlayView& view);
 
 }  // namespace velmora

@@ -7,7 +7,6 @@
 #include "app/pages/pdf/editor/editor_save.h"
 #include "app/pages/pdf/editor/overlay_items.h"
 #include "app/pages/pdf/editor/pdf_editor.h"
-#include "app/pages/pdf/pdf_extension.h"
 #include "app/ui/blocking_wait.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/text_convert.h"
@@ -21,11 +20,10 @@ void PdfEditor::save_editor() {
     }
     Dialogs& dialogs = owner_->dialogs();
     QString destination = dialogs.save_file(this, _shown(QStringLiteral("Simpan PDF hasil edit")), QString(),
-                                            QStringLiteral("PDF files (*.pdf)"));
+                                            QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (destination.isEmpty()) {
         return;
     }
-    destination = with_pdf_extension(destination);
     const std::vector<OverlayItem> items = overlay_items(item_records());
     // Font sizes in points become pixels as this screen shows them.
     const OverlayView view{QPointF(page_origin.x, page_origin.y), double(page_image_width()),
@@ -33,7 +31,7 @@ void PdfEditor::save_editor() {
     const QString from = qpath(source);
     QString error;
     // The documents are read and written on a worker; the window keeps painting meanwhile.
-    wait_for_work(*owner_, [&] { error = save_edited_pdf(from, destination, items, view); });
+    wait_for_work(*owner_, [&] { error = save_edited_pdf(from, source_bytes, destination, items, view); });
     if (error.isEmpty()) {
         dialogs.show_info(this, EDITOR_TITLE,
                           _shown(QStringLiteral("PDF berhasil disimpan ke:\n%1")).arg(destination));

@@ -1,6 +1,7 @@
 #include "app/pages/pdf/editor/overlay_painter.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QImageReader>
@@ -11,8 +12,12 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/pages/pdf/editor/picture_insert.h"
+#include "app/ui/text_convert.h"
+#include "pdf/jpeg_pictures.h"
+#include "storage/json_file.h"
 
 namespace velmora {
 namespace {
@@ -90,16 +95,60 @@ void paint_text(QPainter& painter, const OverlayItem& item, const OverlayView& v
     painter.drawText(map.baseline(item.extent.left(), item.extent.top() + item.ascent), item.text);
 }
 
-QString paint_image(QPainter& painter, const OverlayItem& item, const Mapping& map) {
+// The box a picture of `size` fills inside the item's box, its aspect kept and centred.
+QRectF fitted(const OverlayItem& item, const Mapping& map, QSizeF size) {
+    QRectF box = map.box(item.extent.topLeft(), item.extent.bottomRight());
+    double fit = std::min(box.width() / size.width(), box.height() / size.height());
+    QSizeF shown(size.width() * fit, size.height() * fit);
+    return QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+}
+
+// A JPEG file that can go into the PDF as it is: upright as stored (no orientation tag to apply),
+// grey or colour. Its bytes and header, or nothing.
+std::optional<JpegPicture> storable_jpeg(const OverlayItem& item) {
+    if (item.sharp_pixels) {
+        return std::nullopt;
+    }
+    QImageReader reader(item.image_path);
+    reader.setAutoTransform(true);
+    if (reader.format() != "jpeg" || reader.transformation() != QImageIOHandler::TransformationNone) {
+        return std::nullopt;
+    }
+    QFile file(item.image_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    JpegPicture picture;
+    picture.bytes.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::optional<JpegInfo> info = jpeg_info(picture.bytes);
+    if (!info) {
+        return std::nullopt;
+    }
+    picture.info = *info;
+    return picture;
+}
+
+QString paint_image(QPainter& painter, const OverlayItem& item, const Mapping& map,
+                    std::vector<JpegPicture>& jpegs) {
+    if (std::optional<JpegPicture> jpeg = storable_jpeg(item)) {
+        // A stand-in of a colour no other stand-in has (and not grey, which the writer would store
+        // with one channel), replaced by the file's own bytes once the page is written.
+        std::size_t k = jpegs.size();
+        jpeg->key = {200, static_cast<std::uint8_t>(k & 0xff), static_cast<std::uint8_t>(1 + (k >> 8))};
+        QImage stand_in(1, 1, QImage::Format_RGB32);
+        stand_in.setPixel(0, 0, qRgb(jpeg->key[0], jpeg->key[1], jpeg->key[2]));
+        painter.drawImage(fitted(item, map, QSizeF(jpeg->info.width, jpeg->info.height)), stand_in);
+        jpegs.push_back(std::move(*jpeg));
+        return {};
+    }
     QString error;
     QImage picture = read_picture(item.image_path, &error);
     if (picture.isNull()) {
         return error;
     }
-    QRectF box = map.box(item.extent.topLeft(), item.extent.bottomRight());
-    double fit = std::min(box.width() / picture.width(), box.height() / picture.height());
-    QSizeF size(picture.width() * fit, picture.height() * fit);
-    QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    QRectF target = fitted(item, map, picture.size());
+    QSizeF size = target.size();
     if (item.sharp_pixels && size.width() > 0) {
         // Readers smooth a small picture when they enlarge it; repeating each pixel up to about
         // 600 per inch leaves them nothing to smooth.
@@ -131,14 +180,16 @@ QString paint_overlay(const std::vector<OverlayItem>& items, const OverlayView& 
         return QStringLiteral("cannot write the overlay %1").arg(path);
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    // Pictures are stored with lossless compression, not Qt's default JPEG for colour pictures.
+    // Pictures are stored with lossless compression, not Qt's default JPEG for colour pictures; a
+    // JPEG file goes in as it is (pdf/jpeg_pictures.h).
     painter.setRenderHint(QPainter::LosslessImageRendering);
     Mapping map(view, overlay_scale(page_points.width(), view.page_image_width), page_points.height());
+    std::vector<JpegPicture> jpegs;
     for (const auto& item : items) {
         if (item.kind == OverlayKind::text) {
             paint_text(painter, item, view, map);
         } else if (item.kind == OverlayKind::image) {
-            QString error = paint_image(painter, item, map);
+            QString error = paint_image(painter, item, map, jpegs);
             if (!error.isEmpty()) {
                 painter.end();
                 return error;
@@ -149,6 +200,13 @@ QString paint_overlay(const std::vector<OverlayItem>& items, const OverlayView& 
     }
     if (!painter.end()) {
         return QStringLiteral("cannot write the overlay %1").arg(path);
+    }
+    if (!jpegs.empty()) {
+        try {
+            put_jpeg_pictures(path_of(path), jpegs);
+        } catch (const std::exception& e) {
+            return qtext(error_text(e));
+        }
     }
     return {};
 }

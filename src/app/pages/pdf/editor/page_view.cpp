@@ -4,7 +4,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <cmath>
+#include <cstdlib>
 
 namespace velmora {
 namespace {
@@ -72,19 +72,37 @@ void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
+// Touchpads and high-resolution wheels send many small deltas: they add up to whole notches, and
+// what is left over waits for the next event in the same direction. A device that reports pixels
+// scrolls by them.
 void PageView::wheelEvent(QWheelEvent* event) {
-    int delta = event->angleDelta().y();
     event->accept();
+    bool zooming = event->modifiers() & Qt::ControlModifier;
+    if (!zooming && event->pixelDelta().y() != 0) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - event->pixelDelta().y());
+        return;
+    }
+    int delta = event->angleDelta().y();
     if (delta == 0) {
         return;
     }
-    if (event->modifiers() & Qt::ControlModifier) {
-        if (on_zoom_step) {
-            on_zoom_step(delta > 0 ? 1 : -1);
+    int& rest = zooming ? zoom_rest_ : scroll_rest_;
+    (zooming ? scroll_rest_ : zoom_rest_) = 0;
+    if ((rest < 0) != (delta < 0)) {
+        rest = 0;  // a turn the other way starts afresh
+    }
+    rest += delta;
+    int notches = rest / NOTCH;
+    rest -= notches * NOTCH;
+    if (notches == 0) {
+        return;
+    }
+    if (zooming) {
+        for (int step = 0; step < std::abs(notches) && on_zoom_step; ++step) {
+            on_zoom_step(notches > 0 ? 1 : -1);
         }
         return;
     }
-    int notches = static_cast<int>(std::trunc(static_cast<double>(delta) / NOTCH));
     scroll_units(-notches * UNITS_PER_NOTCH);
 }
 

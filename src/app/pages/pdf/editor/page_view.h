@@ -35,6 +35,11 @@ class PageView : public QGraphicsView {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // Wheel deltas short of a whole notch, kept for the next event.
+    int scroll_rest_ = 0;
+    int zoom_rest_ = 0;
 };
 
 }  // namespace velmora

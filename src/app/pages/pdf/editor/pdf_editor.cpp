@@ -58,9 +58,10 @@ QString zoom_text(double zoom) {
 }  // namespace
 
 PdfEditor::PdfEditor(VelmoraSecure& owner, std::filesystem::path source_path,
-                     std::unique_ptr<PageRenderer> renderer, const PageImage& first_page)
+                     std::unique_ptr<PageRenderer> renderer, const PageImage& first_page, PdfBytes as_opened)
     : QWidget(&owner, Qt::Window),
       source(std::move(source_path)),
+      source_bytes(std::move(as_opened)),
       owner_(&owner),
       renderer_(std::move(renderer)) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -203,7 +204,12 @@ void PdfEditor::_build_page_view(QVBoxLayout* column) {
 
     page_view->on_press = [this](Qt::MouseButton button, Point at) { _on_press(button, at); };
     page_view->on_move = [this](Qt::MouseButtons buttons, Point at) { _on_move(buttons, at); };
-    page_view->on_release = [this] { pressed_ = Press::none; };
+    page_view->on_release = [this] {
+        if (pressed_ == Press::resize) {
+            finish_resize();
+        }
+        pressed_ = Press::none;
+    };
     page_view->on_zoom_step = [this](int direction) { step_zoom(direction); };
     page_view->on_resized = [this] { center_pdf_page(); };
 }
@@ -217,15 +223,23 @@ QPushButton* PdfEditor::toolbar_button(const QString& text) const {
     return nullptr;
 }
 
-std::optional<QImage> PdfEditor::render_image(int index, QString* error) {
-    RenderResult result;
-    double at_zoom = zoom;
-    auto work = [&] { result = renderer_->render(index, at_zoom); };
+void PdfEditor::_off_ui_thread(const std::function<void()>& work) {
     if (owner_) {
         wait_for_work(*owner_, work);
     } else {
         work();
     }
+}
+
+std::optional<QImage> PdfEditor::render_image(int index, QString* error, const std::function<void()>& also) {
+    RenderResult result;
+    double at_zoom = zoom;
+    _off_ui_thread([&] {
+        result = renderer_->render(index, at_zoom);
+        if (result.ok && also) {
+            also();
+        }
+    });
     QImage image = result.ok ? to_qimage(result.image) : QImage();
     if (image.isNull()) {
         if (error) {
@@ -289,9 +303,16 @@ void PdfEditor::set_zoom(double new_zoom) {
         return;
     }
     double old_zoom = zoom;
+    double factor = new_zoom / old_zoom;
     zoom = new_zoom;
+    // The pictures are read again and resampled on the render's worker, not on the UI thread.
+    std::vector<std::pair<EditorItem*, PictureResample>> pictures = _zoomed_pictures(factor);
     QString error;
-    std::optional<QImage> image = render_image(page_index, &error);
+    std::optional<QImage> image = render_image(page_index, &error, [&] {
+        for (auto& picture : pictures) {
+            picture.second.run();
+        }
+    });
     if (!image) {
         zoom = old_zoom;
         if (owner_) {
@@ -300,11 +321,10 @@ void PdfEditor::set_zoom(double new_zoom) {
         }
         return;
     }
-    double factor = new_zoom / old_zoom;
     Point origin = page_origin;
     hide_handles();
     _show_page_image(*image);
-    _rescale_items(factor, origin);
+    _rescale_items(factor, origin, pictures);
     zoom_label->setText(zoom_text(zoom));
     center_pdf_page();
     if (active_shape && _exists(active_shape)) {

@@ -14,13 +14,16 @@
 #include <QString>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/pages/pdf/editor/editor_geometry.h"
 #include "app/pages/pdf/editor/editor_item.h"
+#include "app/pages/pdf/editor/picture_insert.h"
 #include "pdf/page_renderer.h"
+#include "pdf/pdf_bytes.h"
 
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
@@ -41,15 +44,18 @@ inline const QString EDITOR_TITLE = QStringLiteral("Edit PDF");
 class PdfEditor : public QWidget {
     Q_OBJECT
   public:
-    // Takes the renderer opened on `source` and its first page at zoom 1; the window is built at
-    // once and shown by the caller. It belongs to `owner` and closes with it.
+    // Takes the renderer opened on `source`, its first page at zoom 1 and the file's bytes as they
+    // were when it was opened; the window is built at once and shown by the caller. It belongs to
+    // `owner` and closes with it.
     PdfEditor(VelmoraSecure& owner, std::filesystem::path source, std::unique_ptr<PageRenderer> renderer,
-              const PageImage& first_page);
+              const PageImage& first_page, PdfBytes as_opened);
     ~PdfEditor() override;
 
     // ---- pages and zoom
     // The image of page `index` at the current zoom, or the failure text.
-    std::optional<QImage> render_image(int index, QString* error = nullptr);
+    // `also` runs on the same worker as the render (the pictures of a zoom change).
+    std::optional<QImage> render_image(int index, QString* error = nullptr,
+                                       const std::function<void()>& also = {});
     void render_page(int index);
     void center_pdf_page();
     void set_zoom(double new_zoom);
@@ -70,9 +76,12 @@ class PdfEditor : public QWidget {
     void hide_handles();
     void drag_start(Point pointer);
     void drag_move(Point pointer);
-    void resize_start(Point pointer);
+    // True when a resize began (on a resizable item).
+    bool resize_start(Point pointer);
     void resize_begin(EditorItem* item, int corner = 3);
     void resize_move(Point pointer);
+    // The end of a resize (the button released): a picture gets its final, Lanczos-filtered image.
+    void finish_resize();
     void apply_shape_size();
     void apply_text_style();
     void choose_font_color(const QString& color);
@@ -110,6 +119,9 @@ class PdfEditor : public QWidget {
 
     // ---- state
     std::filesystem::path source;
+    // Every save lays the items over this document as it was opened, not over the file as it is
+    // now: saving onto the source again gives each item once, and what is saved is what is shown.
+    PdfBytes source_bytes;
     int page_count = 0;
     int page_index = 0;
     double zoom = 1.0;
@@ -160,7 +172,12 @@ class PdfEditor : public QWidget {
     void _show_bar(QWidget* bar, QWidget* other);
     void _show_page_image(const QImage& image);
     void _schedule_centring();
-    void _rescale_items(double factor, Point origin);
+    // Every picture of the items brought to its size at a zoom change by `factor`, not yet run.
+    std::vector<std::pair<EditorItem*, PictureResample>> _zoomed_pictures(double factor) const;
+    void _rescale_items(double factor, Point origin,
+                        const std::vector<std::pair<EditorItem*, PictureResample>>& pictures);
+    // Runs `work` on a worker while the window waits for it (ui/blocking_wait.h).
+    void _off_ui_thread(const std::function<void()>& work);
     void _show_shape_size(const Box& box);
     EditorItem* _add_item(std::unique_ptr<EditorItem> item);
     EditorItem* _item_of(QGraphicsItem* graphic) const;

@@ -61,11 +61,34 @@ QImage inserted_picture(const QString& path, QString* error) {
     if (size == picture.size()) {
         return picture.convertToFormat(QImage::Format_RGBA8888);
     }
-    QImage scaled = lanczos_resize(picture, size.width(), size.height());
+    QImage scaled = resampled_picture(picture, size, false);
     if (scaled.isNull() && error) {
         *error = QStringLiteral("%1: the picture cannot be scaled").arg(path);
     }
     return scaled;
+}
+
+QImage shrunk_for(const QImage& picture, QSize size, int times, int at_least) {
+    int wanted = std::max(at_least, times * std::max(size.width(), size.height()));
+    if (picture.isNull() || wanted <= 0 || std::max(picture.width(), picture.height()) <= wanted) {
+        return picture;
+    }
+    return picture.scaled(wanted, wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage resampled_picture(const QImage& source, QSize size, bool sharp_pixels) {
+    if (sharp_pixels) {
+        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    // Twice the size leaves the Lanczos filter enough to work with.
+    return lanczos_resize(shrunk_for(source, size, 2), size.width(), size.height());
+}
+
+void PictureResample::run() {
+    QImage picture = read_picture(path, &error);
+    if (!picture.isNull()) {
+        result = resampled_picture(picture.convertToFormat(QImage::Format_RGBA8888), size, sharp_pixels);
+    }
 }
 
 }  // namespace velmora

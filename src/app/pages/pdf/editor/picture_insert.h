@@ -28,4 +28,25 @@ QImage keep_every_nth_pixel(const QImage& picture, int step);
 // filter. A null image when it cannot be read, with the reason in `error`.
 QImage inserted_picture(const QString& path, QString* error);
 
+// `picture` made smaller once, with Qt's quick area-averaging filter and its aspect kept, so that
+// its longer side is at most `times` times the longer side of `size` and at least `at_least`
+// pixels; a picture that is not larger stays as it is. What the Lanczos filter then resamples from:
+// filtering a 12-megapixel photo whole for a picture a few hundred pixels wide takes most of a
+// second, its shrunk copy a few milliseconds.
+QImage shrunk_for(const QImage& picture, QSize size, int times, int at_least = 0);
+
+// `source` brought to `size`: pixel blocks kept sharp for a QR code (`sharp_pixels`), else smoothed
+// with Lanczos from a copy shrunk for that size.
+QImage resampled_picture(const QImage& source, QSize size, bool sharp_pixels);
+
+// One picture file read again and brought to a new size (a zoom change), on any thread.
+struct PictureResample {
+    QString path;
+    QSize size;
+    bool sharp_pixels = false;
+    QImage result;  // null when the file cannot be read, with the reason in `error`
+    QString error;
+    void run();
+};
+
 }  // namespace velmora

@@ -356,6 +356,27 @@ TEST_F(EditorInsertsTest, TheToolbarSavesRectangleTextAndPictureOntoPageOne) {
     }
 }
 
+// Saving onto the source, again and again: each save lays the items over the document as it was
+// opened, so page 1 carries them once (its own content, the overlay, nothing stacked) and the
+// other pages stay as they were.
+TEST_F(EditorInsertsTest, SavingOntoTheSourceTwiceGivesEachItemOnce) {
+    PdfEditor& e = open_editor(2);
+    const std::vector<std::string> page_two = content_streams(e.source, 1);
+    EditorItem& rect = shape(QStringLiteral("rect"));
+    move_to(rect, {e.page_origin.x + 150, e.page_origin.y + 300});
+    for (int save = 1; save <= 3; ++save) {
+        script->paths.push_back(qpath(e.source));
+        press(QStringLiteral("⇩"));
+        ASSERT_EQ(script->of("info").size(), static_cast<size_t>(save))
+            << (script->of("error").empty() ? "" : utf8(script->of("error")[0].text));
+        // "q", the page's own stream, the overlay drawn after it.
+        EXPECT_EQ(content_streams(e.source, 0).size(), 3u) << "save " << save;
+        EXPECT_EQ(content_streams(e.source, 1), page_two) << "save " << save;
+    }
+    EXPECT_EQ(probe_page_count(e.source), 2);
+    EXPECT_EQ(script->of("save").back().suffix, QStringLiteral("pdf"));
+}
+
 TEST_F(EditorInsertsTest, AVanishedPictureFailsTheSaveAndLeavesEditorAndFileAsTheyWere) {
     PdfEditor& e = open_editor(1);
     shape(QStringLiteral("circle"));

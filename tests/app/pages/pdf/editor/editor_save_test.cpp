@@ -6,6 +6,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include "app/pages/pdf/editor/editor_save.h"
 #include "app/ui/text_convert.h"
 #include "pages/pdf/editor/pdf_pixels.h"
+#include "pdf/jpeg_pictures.h"
 #include "pdf/pdf_probe.h"
 #include "platform/process.h"
 #include "support/pdf_files.h"
@@ -330,6 +332,80 @@ TEST_F(EditorSave, AnUnreadableSourceFailsWithItsName) {
     QString error = save(View{1.0}, dir / "signed.pdf");
     EXPECT_TRUE(error.contains(QStringLiteral("letter.pdf"))) << error.toStdString();
     EXPECT_FALSE(fs::exists(dir / "signed.pdf"));
+}
+
+// The stored bytes of every DCT-encoded picture of a PDF.
+std::vector<std::string> jpeg_streams(const fs::path& pdf) {
+    QPDF qpdf;
+    qpdf.setSuppressWarnings(true);
+    qpdf.processFile(pdf.string().c_str());
+    std::vector<std::string> streams;
+    for (auto& object : qpdf.getAllObjects()) {
+        if (object.isStream() && object.getDict().getKey("/Filter").isNameAndEquals("/DCTDecode")) {
+            auto data = object.getRawStreamData();
+            streams.emplace_back(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        }
+    }
+    return streams;
+}
+
+// A photo goes into the PDF as its JPEG file, byte for byte: the file grows by little more than
+// the photo, and readers see it at its own size, in its place. A grey one stays grey.
+TEST_F(EditorSave, JpegPicturesAreStoredAsTheirOwnBytes) {
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        const char* colour_space;
+    } cases[] = {{"colour", QImage::Format_RGB32, "rgb"}, {"grey", QImage::Format_Grayscale8, "gray"}};
+    for (const Case& c : cases) {
+        QImage photo(1600, 1200, c.format);
+        for (int y = 0; y < photo.height(); ++y) {
+            for (int x = 0; x < photo.width(); ++x) {
+                photo.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 3) % 256, ((x ^ y) * 5) % 256));
+            }
+        }
+        fs::path jpeg = dir / (std::string(c.name) + ".jpg");
+        ASSERT_TRUE(photo.save(qpath(jpeg), "JPG", 90));
+        OverlayItem picture;
+        picture.kind = OverlayKind::image;
+        picture.extent = QRectF(View{1.0}.pixel(100, 500), View{1.0}.pixel(400, 275));
+        picture.image_path = qpath(jpeg);
+        fs::path saved = dir / (std::string(c.name) + " signed.pdf");
+
+        ASSERT_EQ(save_edited_pdf(qpath(source), qpath(saved), {picture}, View{1.0}.overlay()), QString());
+
+        EXPECT_EQ(jpeg_streams(saved), std::vector<std::string>{read_file(jpeg)}) << c.name;
+        EXPECT_LE(fs::file_size(saved) - fs::file_size(source), fs::file_size(jpeg) * 11 / 10) << c.name;
+        std::vector<ImageUse> images = images_of(saved, 1);
+        ASSERT_EQ(images.size(), 1u) << c.name;
+        EXPECT_EQ(images[0].width, 1600);
+        EXPECT_EQ(images[0].height, 1200);
+        // 300 x 225 points: the box, which has the photo's aspect, filled.
+        QImage page = render_pdf_page(saved, 1, 72);
+        QColor inside = at(page, 250, 390), outside = at(page, 90, 390);
+        EXPECT_NE(inside, QColor(Qt::white)) << c.name;
+        EXPECT_EQ(outside, QColor(Qt::white)) << c.name;
+    }
+}
+
+TEST(JpegInfo, SizeAndComponentsFromTheFrameHeader) {
+    QImage grey(30, 20, QImage::Format_Grayscale8);
+    grey.fill(128);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(grey.save(&buffer, "JPG"));
+    std::string jpeg(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::optional<JpegInfo> info = jpeg_info(jpeg);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 30);
+    EXPECT_EQ(info->height, 20);
+    EXPECT_EQ(info->components, 1);
+    // Not a JPEG, cut before its frame, or a frame that claims more bytes than there are.
+    for (std::string bad :
+         {std::string("\x89PNG\r\n"), jpeg.substr(0, 20), std::string("\xff\xd8\xff\xc0\x00\x40", 6)}) {
+        EXPECT_FALSE(jpeg_info(bad));
+    }
 }
 
 TEST(OverlayPath, TheLastExtensionIsReplaced) {

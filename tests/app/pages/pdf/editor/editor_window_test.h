@@ -19,6 +19,7 @@
 #include "app/pages/pdf/editor/page_view.h"
 #include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/pages/pdf/editor/shape_bar.h"
+#include "pdf/pdf_bytes.h"
 #include "support/pdf_files.h"
 #include "window_fixture.h"
 
@@ -78,7 +79,7 @@ class PdfEditorTest : public WindowTest {
         EXPECT_EQ(opened.status, OpenResult::Status::opened) << opened.error;
         editor_ =
             new PdfEditor(window(), path, std::make_unique<CountingRenderer>(std::move(opened.renderer), log),
-                          opened.first_page);
+                          opened.first_page, read_pdf_bytes(path));
         editor_->show();
         EXPECT_TRUE(qt_wait_until([this] { return editor_->page_is_positioned; }));
         return *editor_;
@@ -93,11 +94,12 @@ class PdfEditorTest : public WindowTest {
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
         QTest::keyClick(editor().page_view, key, modifiers);
     }
-    void wheel(int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // A wheel turn of `delta` eighths of a degree; `pixels` as a touchpad reports them.
+    void wheel(int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int pixels = 0) {
         QWidget* viewport = editor().page_view->viewport();
         QPointF at = viewport->rect().center();
-        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(0, pixels), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &event);
     }
     void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, Point at) {

@@ -90,6 +90,15 @@ TEST_F(PdfEditorTest, ZoomControlsStepThroughTheRangeAndRenderOncePerChange) {
         {"− at 50%", [&] { press(QStringLiteral("−")); }, 0.5, 0},
         {"Ctrl + wheel down at 50%", [&] { wheel(-120, Qt::ControlModifier); }, 0.5, 0},
         {"Ctrl + 0", [&] { key(Qt::Key_0); }, 1.0, 1},
+        // A touchpad's small deltas add up to whole notches: one step per 120, one render.
+        {"Ctrl + touchpad 7 x 15",
+         [&] {
+             for (int i = 0; i < 7; ++i) {
+                 wheel(15, Qt::ControlModifier);
+             }
+         },
+         1.0, 0},
+        {"Ctrl + touchpad 15 more", [&] { wheel(15, Qt::ControlModifier); }, 1.25, 1},
     };
     for (const Step& step : steps) {
         int before = renders();
@@ -124,7 +133,15 @@ TEST_F(PdfEditorTest, ScrollingAndResizingRenderNothingAndItemsKeepTheirPlaceOnT
     EXPECT_EQ(bar->value(), 3 * unit);
     wheel(120);
     EXPECT_EQ(bar->value(), 0);
-    wheel(-60);  // less than a notch: nothing
+    wheel(-60);  // less than a notch: nothing yet
+    EXPECT_EQ(bar->value(), 0);
+    wheel(-60);  // the two halves make a notch
+    EXPECT_EQ(bar->value(), 3 * unit);
+    wheel(120);
+    EXPECT_EQ(bar->value(), 0);
+    wheel(0, Qt::NoModifier, -37);  // a touchpad that reports pixels scrolls by them
+    EXPECT_EQ(bar->value(), 37);
+    wheel(0, Qt::NoModifier, 37);
     EXPECT_EQ(bar->value(), 0);
 
     // After scrolling, a new item goes 60 below the visible top, not the page top.
@@ -235,6 +252,7 @@ TEST_F(PdfEditorTest, RightButtonAndHandlesResizeWithTheEightPixelStop) {
     Box drawn = words->drawn_extent();
     drag(Qt::RightButton, centre_of(drawn), {drawn.right + 100, drawn.bottom + 100});
     EXPECT_EQ(words->drawn_extent(), drawn);
+    EXPECT_EQ(*rect.item_box(), last);  // the rectangle resized last is neither moved nor resized
     EXPECT_EQ(e.active_shape, &rect);
     expect_handles_around(rect);
 }
@@ -603,7 +621,8 @@ TEST_F(PdfEditorTest, ThePictureSignatureAndSaveButtonsCallTheirHooks) {
     write_text_pdf(path, {"one"});
     OpenResult opened = open_page_renderer(path, RendererChoice::mupdf);
     ASSERT_EQ(opened.status, OpenResult::Status::opened) << opened.error;
-    auto* hooked = new HookedEditor(window(), path, std::move(opened.renderer), opened.first_page);
+    auto* hooked =
+        new HookedEditor(window(), path, std::move(opened.renderer), opened.first_page, read_pdf_bytes(path));
     editor_ = hooked;
     hooked->show();
     for (const char* glyph : {"▧", "✎", "⇩", "✥"}) {

@@ -47,7 +47,7 @@ std::vector<std::vector<std::string>> listing_rows(std::vector<std::string> argv
 
 }  // namespace
 
-QImage render_pdf_page(const fs::path& pdf, int page, int dpi, QRect area) {
+QImage render_pdf_page(const fs::path& pdf, int page, int dpi, QRect area, bool crop_box) {
     TempDir dir;
     std::vector<std::string> argv{
         "pdftoppm", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile",
@@ -55,6 +55,9 @@ QImage render_pdf_page(const fs::path& pdf, int page, int dpi, QRect area) {
     if (!area.isEmpty()) {
         argv.insert(argv.end(), {"-x", std::to_string(area.x()), "-y", std::to_string(area.y()), "-W",
                                  std::to_string(area.width()), "-H", std::to_string(area.height())});
+    }
+    if (crop_box) {
+        argv.push_back("-cropbox");
     }
     argv.insert(argv.end(), {path_arg(pdf), path_arg(dir / "page")});
     ProcessResult rendered = run(argv);

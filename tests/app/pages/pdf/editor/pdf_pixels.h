@@ -11,8 +11,10 @@
 namespace velmora::test {
 
 // Page `page` (from 1) rendered by pdftoppm at `dpi`; at 72 a pixel is a point, from the top-left.
-// A non-empty `area` (in pixels of the whole rendered page) renders only that part.
-QImage render_pdf_page(const std::filesystem::path& pdf, int page, int dpi, QRect area = {});
+// A non-empty `area` (in pixels of the whole rendered page) renders only that part. With `crop_box`
+// the page's crop box is rendered, as viewers show it, else its media box.
+QImage render_pdf_page(const std::filesystem::path& pdf, int page, int dpi, QRect area = {},
+                       bool crop_box = false);
 
 struct WordBox {
     std::string text;
