@@ -44,6 +44,7 @@ TEST(TestEnvironment, HomeRuntimeAndTemporaryFolderAreThisProcesssOwnAndChildren
     EXPECT_EQ(fs::path(temp).parent_path(), own);
     EXPECT_EQ(fs::temp_directory_path(), fs::path(temp));
     EXPECT_EQ(fs::status(runtime).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(temp).permissions(), fs::perms::all | fs::perms::sticky_bit) << "as /tmp";
     EXPECT_EQ(xdg, "unsetunsetunset") << "the XDG folders follow HOME";
     EXPECT_EQ(bus, "unix:path=" + (fs::path(runtime) / "no-bus").string());
     EXPECT_FALSE(fs::exists(fs::path(runtime) / "no-bus"));

@@ -29,6 +29,10 @@ class PrivateHome {
         for (const fs::path& folder : {home, root_ / "runtime", root_ / "tmp"}) {
             fs::create_directories(folder);
         }
+        // As under the system's /tmp: users a test runs something as (nobody, a daemon's account)
+        // may pass through to the test's folders and make their own temporary files.
+        fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::permissions(root_ / "tmp", fs::perms::all | fs::perms::sticky_bit);
         fs::permissions(root_ / "runtime", fs::perms::owner_all);
         ::setenv("HOME", home.c_str(), 1);
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
