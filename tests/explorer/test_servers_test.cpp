@@ -62,19 +62,21 @@ TEST_F(TestServers, EachFtpServerHasItsOwnPasswordOrTheCallers) {
         << "the blank belongs to the password";
 }
 
-TEST_F(TestServers, SshAndSmbAccountsLiveAsLongAsTheirServer) {
+TEST_F(TestServers, SshAndSmbTakeTheGivenPasswordAndTheirAccountsLiveAsLongAsTheirServer) {
     VELMORA_REQUIRE_ROOT("sshd and smbd log in system accounts");
     std::string ssh_user;
     std::string smb_user;
     {
-        SshServer ssh(dir_ / "sshd", "ed25519", "my own pass 1");
+        SshServer ssh(dir_ / "sshd", "ed25519", " my own pass 1");
+        // A blank first in the SMB password is not checked here: smbclient's authentication file,
+        // through which the listing logs in, drops the blanks after "=".
         SmbServer smb(dir_ / "smb", "my own pass 2");
         ssh_user = ssh.user();
         smb_user = smb.user();
         EXPECT_NE(ssh_user, smb_user);
         EXPECT_TRUE(account_exists(ssh_user));
         EXPECT_TRUE(account_exists(smb_user));
-        EXPECT_EQ(entries_of(list_once({"SFTP", "127.0.0.1", ssh.port(), ssh_user, "my own pass 1",
+        EXPECT_EQ(entries_of(list_once({"SFTP", "127.0.0.1", ssh.port(), ssh_user, " my own pass 1",
                                         (dir_ / "root").string(), false})),
                   (Entries{{"shared", true}}));
         EXPECT_EQ(entries_of(list_once(

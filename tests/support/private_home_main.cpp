@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
