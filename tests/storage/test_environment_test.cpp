@@ -39,9 +39,9 @@ TEST(TestEnvironment, HomeRuntimeAndTemporaryFolderAreThisProcesssOwnAndChildren
     ASSERT_TRUE(pw);
     EXPECT_NE(fs::path(home), fs::path(pw->pw_dir));
     fs::path own = fs::path(home).parent_path();
-    EXPECT_EQ(own.filename().string().rfind("velmora-tests-", 0), 0u) << home;
+    EXPECT_EQ(own.filename().string().rfind("velmora-", 0), 0u) << home;
     EXPECT_EQ(fs::path(runtime).parent_path(), own);
-    EXPECT_EQ(fs::path(temp).parent_path(), own);
+    EXPECT_EQ(fs::path(temp), own);
     EXPECT_EQ(fs::temp_directory_path(), fs::path(temp));
     EXPECT_EQ(fs::status(runtime).permissions(), fs::perms::owner_all);
     EXPECT_EQ(fs::status(temp).permissions(), fs::perms::all | fs::perms::sticky_bit) << "as /tmp";

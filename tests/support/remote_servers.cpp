@@ -1,14 +1,11 @@
 #include "support/remote_servers.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,8 +19,6 @@
 #include "support/system_account.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -94,24 +89,24 @@ bool ssh_answers(int port) {
     return r.exit_code == 0 && !r.out.empty();
 }
 
-void wait_ready(const ServerProcess& process, const std::function<bool()>& ready, const std::string& what,
+void wait_ready(BackgroundProcess& process, const std::function<bool()>& ready, const std::string& what,
                 const fs::path& log) {
-    if (!wait_until([&] { return !process.alive() || ready(); }, 30s) || !process.alive()) {
+    if (!wait_until([&] { return !process.running() || ready(); }, 30s) || !process.running()) {
         throw std::runtime_error(what + " did not start: " + read_file(log));
     }
 }
 
 // For a server that must be told its port: a free one is chosen, and when the server ends because
 // another program took that port first, the next one. Sets `port` to the port of the running server.
-std::unique_ptr<ServerProcess> start_on_free_port(
-    int& port, const std::function<std::unique_ptr<ServerProcess>(int)>& start,
+std::unique_ptr<BackgroundProcess> start_on_free_port(
+    int& port, const std::function<std::unique_ptr<BackgroundProcess>(int)>& start,
     const std::function<bool(int)>& ready, const std::string& what, const fs::path& log) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         port = free_port();
         std::error_code ec;
         auto log_before = fs::exists(log, ec) ? fs::file_size(log, ec) : 0;
-        std::unique_ptr<ServerProcess> process = start(port);
-        if (wait_until([&] { return !process->alive() || ready(port); }, 30s) && process->alive()) {
+        std::unique_ptr<BackgroundProcess> process = start(port);
+        if (wait_until([&] { return !process->running() || ready(port); }, 30s) && process->running()) {
             return process;
         }
         process->stop();
@@ -184,54 +179,6 @@ int free_port() {
     throw std::runtime_error("no free port");
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& argv, const fs::path& log) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
-    }
-}
-
-ServerProcess::~ServerProcess() {
-    stop();
-}
-
-bool ServerProcess::alive() const {
-    if (pid_ <= 0) {
-        return false;
-    }
-    int status = 0;
-    return ::waitpid(pid_, &status, WNOHANG) == 0;
-}
-
-void ServerProcess::stop() {
-    if (pid_ <= 0) {
-        return;
-    }
-    ::kill(pid_, SIGTERM);
-    auto end = std::chrono::steady_clock::now() + 5s;
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    pid_ = -1;
-}
-
 PyFtpServer::PyFtpServer(const fs::path& dir, const fs::path& root, bool mlsd,
                          std::optional<std::string> password)
     : password_(chosen_password(std::move(password))) {
@@ -246,7 +193,7 @@ PyFtpServer::PyFtpServer(const fs::path& dir, const fs::path& root, bool mlsd,
     fs::path port_file = dir / "ftp_server.port";
     fs::remove(port_file);
     fs::path log = dir / "pyftpd.log";
-    process_ = std::make_unique<ServerProcess>(
+    process_ = std::make_unique<BackgroundProcess>(
         std::vector<std::string>{"/usr/bin/python3", script.string(), port_file.string(), root.string(),
                                  mlsd ? "1" : "0", secret.string()},
         log);
@@ -285,7 +232,7 @@ VsftpdServer::VsftpdServer(const fs::path& dir, const fs::path& root) {
                                  "\nftp_username=ftp\nutf8_filesystem=YES\nxferlog_enable=NO\n");
             // vsftpd refuses a configuration that others can write to or that is not its owner's.
             fs::permissions(conf, fs::perms::owner_read | fs::perms::owner_write);
-            return std::make_unique<ServerProcess>(
+            return std::make_unique<BackgroundProcess>(
                 std::vector<std::string>{"/usr/sbin/vsftpd", conf.string()}, log);
         },
         ftp_greets, "vsftpd", log);
@@ -360,7 +307,7 @@ void SshServer::restart(const std::string& key_type) {
         *process_, [&] { return ssh_answers(port_); }, "sshd", dir_ / "sshd.log");
 }
 
-std::unique_ptr<ServerProcess> SshServer::start(int port) {
+std::unique_ptr<BackgroundProcess> SshServer::start(int port) {
     fs::path conf = dir_ / "sshd_config";
     write_file(conf, "ListenAddress 127.0.0.1\nPort " + std::to_string(port) + "\nHostKey " +
                          (dir_ / "host_key").string() + "\nPidFile " + (dir_ / "sshd.pid").string() +
@@ -369,7 +316,7 @@ std::unique_ptr<ServerProcess> SshServer::start(int port) {
                          (dir_ / "authorized_keys").string() +
                          "\nStrictModes no\nPermitRootLogin no\nUsePAM no\nAllowUsers " + user() +
                          "\nSubsystem sftp internal-sftp\nForceCommand internal-sftp\n");
-    return std::make_unique<ServerProcess>(
+    return std::make_unique<BackgroundProcess>(
         std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", conf.string()}, dir_ / "sshd.log");
 }
 
@@ -418,7 +365,7 @@ SmbServer::SmbServer(const fs::path& dir, std::optional<std::string> password)
         port_,
         [&](int port) {
             write_conf(port);
-            return std::make_unique<ServerProcess>(
+            return std::make_unique<BackgroundProcess>(
                 std::vector<std::string>{"smbd", "--foreground", "--debug-stdout", "-d", "1", "-s",
                                          conf.string()},
                 log);

@@ -9,8 +9,6 @@
 #error "Linux only: list a test that uses this under LINUX_SOURCES of velmora_add_test"
 #endif
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -18,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/background_process.h"
 
 namespace velmora::test {
 
@@ -29,21 +29,6 @@ int free_port();
 
 // A new random password of letters and digits.
 std::string random_password();
-
-// A server program started in the background, stopped with TERM (then KILL) by its PID.
-class ServerProcess {
-  public:
-    ServerProcess(const std::vector<std::string>& argv, const std::filesystem::path& log);
-    ~ServerProcess();
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-    bool alive() const;
-    pid_t pid() const { return pid_; }
-    void stop();
-
-  private:
-    pid_t pid_ = -1;
-};
 
 // pyftpdlib serving `root`: anonymous read-only and the user user() with password(); with `mlsd`
 // false the server answers MLSD with 500 like a server that lacks it.
@@ -58,7 +43,7 @@ class PyFtpServer {
   private:
     std::string password_;
     int port_ = 0;
-    std::unique_ptr<ServerProcess> process_;
+    std::unique_ptr<BackgroundProcess> process_;
 };
 
 // vsftpd serving `root` to anonymous users (it has no MLSD), as the account "ftp" that the vsftpd
@@ -70,7 +55,7 @@ class VsftpdServer {
 
   private:
     int port_ = 0;
-    std::unique_ptr<ServerProcess> process_;
+    std::unique_ptr<BackgroundProcess> process_;
 };
 
 // Accepts connections and never answers.
@@ -105,12 +90,12 @@ class SshServer {
 
   private:
     void make_host_key(const std::string& key_type);
-    std::unique_ptr<ServerProcess> start(int port);
+    std::unique_ptr<BackgroundProcess> start(int port);
     std::filesystem::path dir_;
     std::string password_;
     std::unique_ptr<SystemAccount> account_;
     int port_ = 0;
-    std::unique_ptr<ServerProcess> process_;
+    std::unique_ptr<BackgroundProcess> process_;
 };
 
 // smbd with the guest share "public" (folder dir/public) and the share "private" (dir/private) for
@@ -131,7 +116,7 @@ class SmbServer {
     std::string password_;
     std::unique_ptr<SystemAccount> account_;
     int port_ = 0;
-    std::unique_ptr<ServerProcess> process_;
+    std::unique_ptr<BackgroundProcess> process_;
 };
 
 }  // namespace velmora::test
