@@ -30,7 +30,8 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
-        dup2(pipe_fds[0], 0);
+        // Without input, /dev/null: smbd in the foreground ends when a pipe on its input closes.
+        dup2(input ? pipe_fds[0] : open("/dev/null", O_RDONLY), 0);
         int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         dup2(out, 1);
         dup2(out, 2);

@@ -365,9 +365,10 @@ SmbServer::SmbServer(const fs::path& dir, std::optional<std::string> password)
         port_,
         [&](int port) {
             write_conf(port);
+            // In the process group it was started in: a group leader cannot start a session.
             return std::make_unique<BackgroundProcess>(
-                std::vector<std::string>{"smbd", "--foreground", "--debug-stdout", "-d", "1", "-s",
-                                         conf.string()},
+                std::vector<std::string>{"smbd", "--foreground", "--no-process-group", "--debug-stdout", "-d",
+                                         "1", "-s", conf.string()},
                 log);
         },
         [&](int port) {
