@@ -10,6 +10,7 @@
 #include "scan/sha256.h"
 #include "storage/activity_log.h"
 #include "support/env_guard.h"
+#include "support/requirement.h"
 #include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -300,6 +301,7 @@ class CleanerRefused : public CleanerClean {
 };
 
 TEST_F(CleanerRefused, AFileThatCannotBeRemovedIsSkippedAndLoggedButTheTemporaryFilesAreCleaned) {
+    VELMORA_REQUIRE_ROOT("files of root's that the unprivileged cleaner may not remove");
     write(temp() / "held.tmp", "held by another user");
     write(temp() / "mine.tmp", "removable");
     write(temp() / "sub" / "b.tmp", "removable");
@@ -328,6 +330,7 @@ TEST_F(CleanerRefused, AFileThatCannotBeRemovedIsSkippedAndLoggedButTheTemporary
 }
 
 TEST_F(CleanerRefused, ASubFolderStopsAtItsFirstFailureAndCountsOnce) {
+    VELMORA_REQUIRE_ROOT("files of root's that the unprivileged cleaner may not remove");
     for (const char* name : {"one.txt", "two.txt", "three.txt", "four.txt"}) {
         write(temp() / "sub" / name, name);
     }

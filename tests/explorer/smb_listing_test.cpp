@@ -9,6 +9,7 @@
 #include "platform/private_temp.h"
 #include "support/env_guard.h"
 #include "support/remote_servers.h"
+#include "support/requirement.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,7 @@ class SmbListingTest : public ::testing::Test {
 };
 
 TEST_F(SmbListingTest, SharesFoldersAndLoginsAndNoAuthenticationFileLeft) {
+    VELMORA_REQUIRE_ROOT("smbd logs in a system account made for the test");
     SmbServer server(dir_ / "smb");
     struct Case {
         const char* what;
@@ -70,10 +72,10 @@ TEST_F(SmbListingTest, SharesFoldersAndLoginsAndNoAuthenticationFileLeft) {
          request(server, "/public/My Docs/reports/"),
          {{"NT_STATUS_LOGON_FAILURE.txt", false}, {"q1 report.txt", false}}},
         {"a user share",
-         request(server, "private", SMB_USER, TEST_PASSWORD),
+         request(server, "private", server.user(), server.password()),
          {{"Archive", true}, {"secret plan.txt", false}}},
         {"a domain login",
-         request(server, "private", std::string("WORKGROUP\\") + SMB_USER, TEST_PASSWORD),
+         request(server, "private", "WORKGROUP\\" + server.user(), server.password()),
          {{"Archive", true}, {"secret plan.txt", false}}},
     };
     for (const auto& c : cases) {
@@ -83,6 +85,7 @@ TEST_F(SmbListingTest, SharesFoldersAndLoginsAndNoAuthenticationFileLeft) {
 }
 
 TEST_F(SmbListingTest, StatusLinesBecomeTheError) {
+    VELMORA_REQUIRE_ROOT("smbd logs in a system account made for the test");
     SmbServer server(dir_ / "smb");
     struct Case {
         const char* what;
@@ -90,8 +93,8 @@ TEST_F(SmbListingTest, StatusLinesBecomeTheError) {
         const char* text;
     };
     const Case cases[] = {
-        {"wrong password", request(server, "", SMB_USER, "wrong one"), "NT_STATUS_LOGON_FAILURE"},
-        {"wrong password in a share", request(server, "private", SMB_USER, "wrong one"),
+        {"wrong password", request(server, "", server.user(), "wrong one"), "NT_STATUS_LOGON_FAILURE"},
+        {"wrong password in a share", request(server, "private", server.user(), "wrong one"),
          "NT_STATUS_LOGON_FAILURE"},
         {"missing share", request(server, "nothing here"), "NT_STATUS_BAD_NETWORK_NAME"},
         {"missing folder", request(server, "public\\nope"), "NT_STATUS_OBJECT_NAME_NOT_FOUND"},

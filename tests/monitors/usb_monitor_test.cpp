@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #endif
 
 #include <cstdlib>
 #include <mutex>
-#include <random>
 #include <sstream>
 
 #include "common/path_text.h"
@@ -16,7 +16,11 @@
 #include "platform/find_executable.h"
 #include "platform/process.h"
 #include "support/env_guard.h"
+#include "support/requirement.h"
 #include "support/temp_dir.h"
+#ifndef _WIN32
+#include "support/unprivileged.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -62,17 +66,41 @@ TEST(MountParents, UserFoldersFirstThenMediaItself) {
 }
 
 #ifndef _WIN32
+// The mounts of this test process live in a mount namespace of its own, entered before the first
+// one: no desktop sees them, and they end with the process, also when it is killed. Threads started
+// afterwards (the monitors') share it.
+bool in_private_mount_namespace() {
+    static const bool entered = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return entered;
+}
+
+// Whether `folder` is a mount point in the namespace of the program that started this test.
+bool mounted_outside(const fs::path& folder) {
+    std::istringstream table(read_file("/proc/" + std::to_string(::getppid()) + "/mountinfo"));
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mount_point;
+        fields >> id >> parent >> device >> root >> mount_point;
+        if (mount_point == folder.string()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Mounts a small tmpfs on a folder for the life of the object, where the system lets us.
 class TmpfsMount {
   public:
     explicit TmpfsMount(fs::path folder) : folder_(std::move(folder)) {
         fs::create_directories(folder_);
-        mounted_ = ::geteuid() == 0 && ::mount("velmora-test", folder_.c_str(), "tmpfs", 0, "size=1m") == 0;
+        mount_again();
     }
     ~TmpfsMount() { unmount(); }
     bool mounted() const { return mounted_; }
     bool mount_again() {
-        mounted_ = mounted_ || ::mount("velmora-test", folder_.c_str(), "tmpfs", 0, "size=1m") == 0;
+        mounted_ = mounted_ || (in_private_mount_namespace() &&
+                                ::mount("velmora-test", folder_.c_str(), "tmpfs", 0, "size=1m") == 0);
         return mounted_;
     }
     void unmount() {
@@ -95,8 +123,9 @@ TEST(MountedFoldersIn, ReportsMountPointsOnlyAndSkipsMissingParents) {
     TmpfsMount stick(parent / "STICK");
     if (!stick.mounted()) {
         EXPECT_TRUE(mounted_folders_in({root / "missing", parent}).empty());
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     }
+    VELMORA_REQUIRE(stick.mounted(), "cannot mount a tmpfs here (needs root)");
+    EXPECT_FALSE(mounted_outside(parent / "STICK")) << "the mount is visible outside the test";
     fs::create_directory_symlink(parent / "STICK", parent / "link-to-stick");
     DriveSet drives = mounted_folders_in({root / "missing", parent, parent});
     EXPECT_EQ(drives, DriveSet{path_to_text(parent / "STICK")});
@@ -112,9 +141,7 @@ TEST(MountedFoldersIn, LooksAtEveryFolderWithoutTriggeringAnAutomount) {
         return;
     }
     auto strace = find_executable("strace");
-    if (!strace) {
-        GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
-    }
+    VELMORA_REQUIRE(strace, "strace is not installed (scripts/install-deps installs it)");
     TempDir root;
     fs::create_directories(root / "media" / "stick-a");
     fs::create_directories(root / "media" / "stick-b");
@@ -147,49 +174,42 @@ TEST(MountedFoldersIn, LooksAtEveryFolderWithoutTriggeringAnAutomount) {
 }
 #endif
 
-// A private folder directly under a system mount parent, removed again with what it holds.
-class SystemMediaFolder {
-  public:
-    explicit SystemMediaFolder(const fs::path& parent) {
-        std::random_device seed;
-        created_parent_ = !fs::exists(parent);
-        parent_ = parent;
-        folder_ = parent / ("velmora-test-" + std::to_string(seed()));
-        fs::create_directories(folder_);
-    }
-    ~SystemMediaFolder() {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-        if (created_parent_) {
-            fs::remove(parent_, ec);
-        }
-    }
-    const fs::path& path() const { return folder_; }
+// The system's mount folders are looked at in a child process with a mount namespace of its own and
+// an empty tmpfs on /run: the drives it mounts under /run/media exist for it alone, and nothing of
+// them is left in the real /run, not even when the test is killed.
+enum SystemMediaOutcome { FOUND_BOTH = 0, NO_NAMESPACE, NO_MOUNT, USER_FOLDER_MISSED, MEDIA_FOLDER_MISSED };
 
-  private:
-    fs::path parent_;
-    fs::path folder_;
-    bool created_parent_ = false;
-};
+int find_drives_under_run_media() {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("velmora-test", "/run", "tmpfs", 0, "size=1m") != 0) {
+        return NO_NAMESPACE;
+    }
+    const fs::path media = "/run/media/velmora-test-user";
+    fs::create_directories(media / "STICK");
+    if (::mount("velmora-test", (media / "STICK").c_str(), "tmpfs", 0, "size=1m") != 0) {
+        return NO_MOUNT;
+    }
+    set_env("USER", "velmora-test-user");
+    if (UsbMonitor::drives().count(path_to_text(media / "STICK")) != 1) {
+        return USER_FOLDER_MISSED;
+    }
+    ::umount2((media / "STICK").c_str(), MNT_DETACH);
+    if (::mount("velmora-test", media.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        return NO_MOUNT;
+    }
+    set_env("USER", std::nullopt);
+    return UsbMonitor::drives().count(path_to_text(media)) == 1 ? FOUND_BOTH : MEDIA_FOLDER_MISSED;
+}
 
 TEST(UsbDrives, FindsMountsUnderTheSystemFoldersForTheUserAndWithoutOne) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "mounting needs root";
-    }
-    SystemMediaFolder media(fs::path("/run/media"));
-    std::string user = path_to_text(media.path().filename());
-    {
-        TmpfsMount stick(media.path() / "STICK");
-        if (!stick.mounted()) {
-            GTEST_SKIP() << "cannot mount a tmpfs here";
-        }
-        ScopedEnv as_user("USER", user);
-        EXPECT_EQ(UsbMonitor::drives().count(path_to_text(media.path() / "STICK")), 1u);
-    }
-    TmpfsMount direct(media.path());
-    ASSERT_TRUE(direct.mounted());
-    ScopedEnv no_user("USER", std::nullopt);
-    EXPECT_EQ(UsbMonitor::drives().count(path_to_text(media.path())), 1u);
+    VELMORA_REQUIRE_ROOT("mounting needs root");
+    std::error_code ec;
+    bool run_media_before = fs::exists("/run/media", ec);
+    int outcome = run_in_child(find_drives_under_run_media, false);
+    EXPECT_EQ(outcome, FOUND_BOTH) << "1: no private mount namespace, 2: no tmpfs mount, 3: the drive in "
+                                      "the user's folder was missed, 4: the drive in /run/media was missed";
+    EXPECT_EQ(fs::exists("/run/media", ec), run_media_before);
+    EXPECT_FALSE(fs::exists("/run/media/velmora-test-user", ec));
 }
 
 #endif
@@ -290,9 +310,7 @@ TEST_F(UsbTest, RealTmpfsMountUnderAWatchedFolderIsReportedOncePerMount) {
     fs::path parent = root_ / "media" / "alice";
     fs::create_directories(parent);
     TmpfsMount stick(parent / "STICK");
-    if (!stick.mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    }
+    VELMORA_REQUIRE(stick.mounted(), "cannot mount a tmpfs here (needs root)");
     stick.unmount();
     auto monitor = start_monitor([parent] { return mounted_folders_in({parent}); });
     ASSERT_TRUE(stepper.step(*monitor));

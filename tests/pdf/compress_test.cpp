@@ -11,6 +11,7 @@
 #include "platform/find_executable.h"
 #include "support/env_guard.h"
 #include "support/pdf_files.h"
+#include "support/requirement.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -96,9 +97,8 @@ TEST(GhostscriptCommand, ExactArgumentsWithAbsolutePathsAndEscapedPercent) {
 class GhostscriptCompress : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!find_executable("gs")) {
-            GTEST_SKIP() << "Ghostscript is not installed";
-        }
+        VELMORA_REQUIRE(find_executable("gs"),
+                        "Ghostscript is not installed (scripts/install-deps installs it)");
     }
     TempDir dir;
 };

@@ -10,6 +10,7 @@
 #include "scan/scanner.h"
 #include "support/data_dir_fixture.h"
 #include "support/event_sink.h"
+#include "support/requirement.h"
 #include "support/stand_in.h"
 #include "support/wait.h"
 
@@ -42,9 +43,7 @@ class RealClamAv : public ClamAv {
   protected:
     void SetUp() override {
         real_clamscan_ = find_executable("clamscan");
-        if (!real_clamscan_) {
-            GTEST_SKIP() << "clamscan is not installed (scripts/install-deps installs it)";
-        }
+        VELMORA_REQUIRE(real_clamscan_, "clamscan is not installed (scripts/install-deps installs it)");
     }
     std::optional<fs::path> real_clamscan_;
 };

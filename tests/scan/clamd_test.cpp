@@ -18,6 +18,7 @@
 #include "scan/scanner.h"
 #include "storage/activity_log.h"
 #include "support/data_dir_fixture.h"
+#include "support/requirement.h"
 #include "support/wait.h"
 
 namespace fs = std::filesystem;
@@ -45,9 +46,8 @@ class ClamdTest : public test::DataDirTest {
         init_storage();
         auto clamscan = find_executable("clamscan");
         std::error_code ec;
-        if (!clamscan || !fs::exists(CLAMD, ec)) {
-            GTEST_SKIP() << "clamscan or clamd is not installed (scripts/install-deps installs them)";
-        }
+        VELMORA_REQUIRE(clamscan && fs::exists(CLAMD, ec),
+                        "clamscan or clamd is not installed (scripts/install-deps installs them)");
         // The system-style daemon runs as another user: it may enter these folders but not read
         // what the test keeps private.
         fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,20 +24,27 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
         args.push_back(const_cast<char*>(arg.c_str()));
     }
     args.push_back(nullptr);
+    pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
-        dup2(pipe_fds[0], 0);
+        // Without input, /dev/null: smbd in the foreground ends when a pipe on its input closes.
+        dup2(input ? pipe_fds[0] : open("/dev/null", O_RDONLY), 0);
         int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         dup2(out, 1);
         dup2(out, 2);
         for (int fd = 3; fd < 1024; ++fd) {
             close(fd);
         }
-        // Its own process group, so a terminal's signals meant for the test leave it alone.
+        // Its own process group, so a terminal's signals meant for the test leave it alone; and it
+        // ends with the test, also when the test is killed.
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
         execvp(args[0], args.data());
         _exit(127);
     }

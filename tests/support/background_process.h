@@ -18,7 +18,8 @@ namespace velmora::test {
 class BackgroundProcess {
   public:
     // Starts argv[0] (looked up on PATH) with the test's environment; `input` is written to its
-    // standard input, which is then closed; stdout and stderr go to `output`.
+    // standard input, which is then closed (without it the standard input is /dev/null); stdout
+    // and stderr go to `output`. It ends with the test process, also when that is killed.
     BackgroundProcess(const std::vector<std::string>& argv, const std::filesystem::path& output,
                       const std::optional<std::string>& input = std::nullopt);
     ~BackgroundProcess();

@@ -2,7 +2,8 @@
 // A private D-Bus session bus for a test, and on it, when asked, a real gnome-keyring whose login
 // collection is created and unlocked (the default collection). The bus activates no services, so a
 // test without the keyring sees a bus that has no Secret Service. DBUS_SESSION_BUS_ADDRESS,
-// XDG_RUNTIME_DIR and the keyring's HOME point into `folder` for the life of the object.
+// XDG_RUNTIME_DIR point into `folder` for the life of the object, and the keyring keeps its files in
+// folder/home.
 
 #ifdef _WIN32
 #error "Linux only: list a test that uses this under LINUX_SOURCES of velmora_add_test"

@@ -25,16 +25,20 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    remove_tree(path_);
+}
+
+void remove_tree(const fs::path& root) {
     std::error_code ec;
     // Folders a test made unreadable must become readable again to be removed.
-    for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code perm_ec;
         if (!it->is_symlink(perm_ec)) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, perm_ec);
         }
     }
-    fs::remove_all(path_, ec);
+    fs::remove_all(root, ec);
 }
 
 fs::path TempDir::write(const fs::path& relative, std::string_view content) const {

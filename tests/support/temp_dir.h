@@ -24,6 +24,9 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// Removes a folder and everything in it, also what a test made unreadable; errors are ignored.
+void remove_tree(const std::filesystem::path& root);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view content);
 

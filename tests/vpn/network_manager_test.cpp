@@ -9,6 +9,7 @@
 #include "storage/preferences.h"
 #include "support/background_process.h"
 #include "support/data_dir_fixture.h"
+#include "support/requirement.h"
 #include "support/session_bus.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -25,9 +26,7 @@ const std::string NAME = VPN_CONNECTION_NAME;
 class VpnOnNetworkManager : public DataDirTest {
   protected:
     void SetUp() override {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "private namespaces need root";
-        }
+        VELMORA_REQUIRE_ROOT("NetworkManager runs in private namespaces");
         sandbox_ = std::make_unique<NetworkManagerSandbox>(root_ / "nm");
         ASSERT_TRUE(sandbox_->started()) << sandbox_->start_error();
     }

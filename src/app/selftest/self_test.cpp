@@ -26,14 +26,22 @@ bool scanner_classifies_sample() {
     return classification && classification->first == SAFE;
 }
 
-// No display to draw on (a server, a terminal session): the window is drawn offscreen, which is
-// all the self-test needs since it never shows it.
-void choose_offscreen_without_display() {
+// The window is never shown, so the self-test needs no display: without one it is drawn offscreen,
+// and with one that cannot be reached (a DISPLAY left from a closed session or tunnel) Qt tries the
+// display first and then offscreen, instead of ending the program. A platform the user chose stays.
+void choose_platform_with_offscreen_fallback() {
     auto set = [](const char* name) {
         auto value = env_value(name);
         return value && !value->empty();
     };
-    if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    if (set("QT_QPA_PLATFORM")) {
+        return;
+    }
+    if (set("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb;offscreen");
+    } else if (set("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 }
@@ -60,7 +68,7 @@ void run_selftest_checks(SelfTestReport& report) {
 }
 
 int run_selftest(int& argc, char** argv, const fs::path& report_path) {
-    choose_offscreen_without_display();
+    choose_platform_with_offscreen_fallback();
     std::unique_ptr<QApplication> app;
     if (!QApplication::instance()) {
         app = std::make_unique<QApplication>(argc, argv);

@@ -138,6 +138,14 @@ TEST_F(SelfTestProgram, WithoutADisplayEveryCheckStillPasses) {
     expect_outcomes(result);
 }
 
+// A display that cannot be reached (nothing listens for ":93"): the checks run offscreen instead.
+TEST_F(SelfTestProgram, WithADisplayThatCannotBeReachedEveryCheckStillPasses) {
+    ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X93"));
+    SelfTestRun result = run(root_ / "report.json", {{"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", ":93"}});
+    EXPECT_NE(result.process.exit_code, 134) << "the program aborted: " << result.process.err;
+    expect_outcomes(result);
+}
+
 // The program in a folder of its own whose images lack one.
 TEST_F(SelfTestProgram, AMissingImageFailsOnlyItsCheck) {
     fs::path folder = root_ / "program";

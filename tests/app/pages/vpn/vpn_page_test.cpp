@@ -24,6 +24,7 @@
 #include "storage/preferences.h"
 #include "storage/secrets.h"
 #include "support/remote_servers.h"
+#include "support/requirement.h"
 #include "support/session_bus.h"
 #include "vpn/vpn_session.h"
 #include "vpn/vpn_texts.h"
@@ -232,9 +233,7 @@ TEST_F(VpnPageTest, TheRememberBoxStoresAndForgetsAtOnce) {
 class VpnPageOnNetworkManager : public VpnPageTest {
   protected:
     void SetUp() override {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "private namespaces need root";
-        }
+        VELMORA_REQUIRE_ROOT("NetworkManager runs in private namespaces");
         sandbox_ = std::make_unique<NetworkManagerSandbox>(root_ / "nm");
         ASSERT_TRUE(sandbox_->started()) << sandbox_->start_error();
     }
