@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "explorer/smb_listing.h"
 #include "listing_fixture.h"
 #include "platform/private_temp.h"
+#include "support/data_dir_fixture.h"
 #include "support/env_guard.h"
 #include "support/remote_servers.h"
+#include "support/secret_canary.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +36,7 @@ std::vector<fs::path> auth_files() {
     return found;
 }
 
-class SmbListingTest : public ::testing::Test {
+class SmbListingTest : public DataDirTest {
   protected:
     SmbListingTest() : tmp_env_("TMPDIR", (dir_ / "tmp").string()) {
         fs::create_directories(dir_ / "tmp");
@@ -100,39 +106,78 @@ TEST_F(SmbListingTest, StatusLinesBecomeTheError) {
     }
 }
 
-TEST_F(SmbListingTest, TheAuthenticationFileIsPrivateWhileSmbclientRunsAndGoneAfterATimeOut) {
-    SilentServer silent;
-    std::atomic<bool> done{false};
-    std::atomic<unsigned> seen_mode{0};
-    std::string seen_content;
-    std::thread watcher([&] {
-        while (!done) {
-            for (const auto& file : auth_files()) {
-                struct stat st {};
-                if (::stat(file.c_str(), &st) == 0 && seen_mode == 0) {
-                    seen_content = read_file(file);
-                    seen_mode = st.st_mode & 0777;
-                }
-            }
-            std::this_thread::sleep_for(5ms);
+// The processes whose command line holds smbclient and `port` as an argument.
+std::vector<pid_t> smbclients_for(int port) {
+    std::vector<pid_t> found;
+    const std::string port_arg = std::string("\0", 1) + std::to_string(port) + std::string("\0", 1);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::string cmdline;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::getline(in, cmdline, '\n');
+        if (cmdline.find("smbclient") != std::string::npos && cmdline.find(port_arg) != std::string::npos) {
+            found.push_back(static_cast<pid_t>(std::atoi(entry.path().filename().c_str())));
         }
-    });
+    }
+    return found;
+}
+
+bool has_child_named(const char* name) {
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t child; list >> child;) {
+            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+            std::string text;
+            if (std::getline(comm, text) && text == name) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(SmbListingTest, ThePasswordReachesSmbclientOnlyThroughAPipeEvenWhenItTimesOut) {
+    SilentServer silent;
+    SecretCanary canary;
     std::string error;
     try {
-        _smbclient_list("127.0.0.1", silent.port(), "CORP\\alice", "pw 1", "public", 1500ms);
+        _smbclient_list("127.0.0.1", silent.port(), "CORP\\alice", canary.value(), "public", 1500ms);
     } catch (const std::exception& e) {
         error = e.what();
     }
-    done = true;
-    watcher.join();
     EXPECT_NE(error.find("timed out"), std::string::npos) << error;
-    EXPECT_EQ(error.find("pw 1"), std::string::npos);
-    EXPECT_EQ(seen_mode.load(), 0600u);
-    EXPECT_EQ(seen_content, "username = alice\npassword = pw 1\ndomain = CORP\n");
+    EXPECT_EQ(error.find(canary.value()), std::string::npos);
+    std::vector<std::string> children = canary.children_seen();
+    EXPECT_TRUE(std::any_of(children.begin(), children.end(), [](const std::string& line) {
+        return line.find("smbclient -p") != std::string::npos &&
+               line.find(" --user=alice --workgroup=CORP //127.0.0.1/public") != std::string::npos;
+    })) << "the watch saw no smbclient run";
+    EXPECT_EQ(canary.sightings(), std::vector<std::string>{});
     EXPECT_TRUE(auth_files().empty());
-    struct stat dir_st {};
-    ASSERT_EQ(::stat(private_temp_dir().c_str(), &dir_st), 0);
-    EXPECT_EQ(dir_st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(smbclients_for(silent.port()).empty()) << "smbclient ended with its time limit";
+}
+
+TEST_F(SmbListingTest, ProgramExitDuringAListingLeavesNoSmbclientAndNoFile) {
+    SilentServer silent;
+    // The program ends the way the window does: std::_Exit while a listing's worker runs. The child
+    // is a fork of this test (the default style), so it lists the same silent server.
+    EXPECT_EXIT(
+        {
+            std::thread([&] {
+                try {
+                    _smbclient_list("127.0.0.1", silent.port(), SMB_USER, "exit-pw", "public", 60s);
+                } catch (const std::exception&) {
+                }
+            }).detach();
+            bool running = wait_until([] { return has_child_named("smbclient"); }, 60s);
+            std::_Exit(running ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // Killed with the program, at once; an orphan would wait out its own 20 s for the silent server.
+    EXPECT_TRUE(wait_until([&] { return smbclients_for(silent.port()).empty(); }, 10s))
+        << "smbclient outlived the program";
+    EXPECT_TRUE(auth_files().empty());
 }
 
 TEST_F(SmbListingTest, WithoutSmbclientTheErrorSaysHowToInstallIt) {

@@ -1,6 +1,7 @@
 #include "support/secret_canary.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,6 +63,13 @@ void search_tree(const fs::path& root, const std::string& place, const std::stri
 std::string env_path(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+// The HOME of the account, which a test must never search (nor write).
+bool is_real_home(const std::string& home) {
+    const passwd* entry = ::getpwuid(::getuid());
+    std::error_code ec;
+    return home.empty() || (entry && fs::equivalent(home, entry->pw_dir, ec));
 }
 
 }  // namespace
@@ -144,6 +152,10 @@ std::vector<std::string> SecretCanary::sightings() {
 std::vector<std::string> SecretCanary::sightings_of(const std::string& secret) {
     stop_watching();
     std::vector<std::string> found;
+    if (is_real_home(env_path("HOME"))) {
+        ADD_FAILURE() << "the canary needs the test's own HOME (a DataDirTest)";
+        return found;
+    }
     search_tree(env_path("HOME"), "HOME", secret, found);
     for (const char* xdg :
          {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
