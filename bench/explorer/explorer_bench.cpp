@@ -94,15 +94,14 @@ int main() {
         });
         bench::report("SMB listing", ours, "smbclient -c ls", peer, "at most 1.2");
 
-        ListingRequest sftp_request{
-            "SFTP", "127.0.0.1", ssh.port(), test::SFTP_USER, test::TEST_PASSWORD, big.string(), false};
+        ListingRequest sftp_request{"SFTP",         "127.0.0.1",  ssh.port(), ssh.user(),
+                                    ssh.password(), big.string(), false};
         ours = bench::best_seconds([&] { list_ours(sftp_request); });
         peer = bench::best_seconds([&] {
             bench::run_quiet({"sftp", "-q", "-b", batch.string(), "-i", key.string(), "-o",
                               "IdentitiesOnly=yes", "-o", "StrictHostKeyChecking=no", "-o",
                               "UserKnownHostsFile=/dev/null", "-o", "GlobalKnownHostsFile=/dev/null", "-F",
-                              "/dev/null", "-P", std::to_string(ssh.port()),
-                              std::string(test::SFTP_USER) + "@127.0.0.1"});
+                              "/dev/null", "-P", std::to_string(ssh.port()), ssh.user() + "@127.0.0.1"});
         });
         bench::report("SFTP listing", ours, "sftp -b (ls -1)", peer, "at most 1.2");
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "explorer/ftp_listing.h"
 #include "listing_fixture.h"
 #include "support/remote_servers.h"
+#include "support/requirement.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +38,8 @@ TEST_F(FtpListingTest, MlsdGivesFoldersAndFilesInTheSortOrderForAnonymousAndAUse
     PyFtpServer server(dir_.path(), root(), true);
     const Entries expected = {
         {"alpha", true}, {"folder with spaces", true}, {"Zeta", true}, {"A.txt", false}, {"b.txt", false}};
-    for (auto [user, password] : {std::pair{"", ""}, std::pair{"reader", TEST_PASSWORD}}) {
+    for (auto [user, password] :
+         {std::pair<std::string, std::string>{"", ""}, {server.user(), server.password()}}) {
         for (const char* path : {"", "/", "//"}) {
             UiEvent event = list_once(request(server.port(), path, user, password));
             EXPECT_EQ(entries_of(event), expected) << user << " " << path;
@@ -58,6 +60,7 @@ TEST_F(FtpListingTest, FolderNamesWithBlanksAndUtf8) {
 }
 
 TEST_F(FtpListingTest, WithoutMlsdEveryNameIsAFile) {
+    VELMORA_REQUIRE_ROOT("vsftpd serves anonymous users from a changed root");
     PyFtpServer pyftpd(dir_.path() / "py", root(), false);
     VsftpdServer vsftpd(dir_.path() / "vs", root());
     const Entries expected = {

@@ -4,6 +4,7 @@
 #include "listing_fixture.h"
 #include "support/data_dir_fixture.h"
 #include "support/remote_servers.h"
+#include "support/requirement.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -15,6 +16,7 @@ using Entries = std::vector<RemoteEntry>;
 
 class SftpListingTest : public DataDirTest {
   protected:
+    void SetUp() override { VELMORA_REQUIRE_ROOT("sshd logs in a system account made for the test"); }
     SftpListingTest() {
         fs::create_directories(files() / "Zeta");
         fs::create_directories(files() / "my folder" / "Grüße");
@@ -25,9 +27,12 @@ class SftpListingTest : public DataDirTest {
         fs::permissions(root_.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     }
     fs::path files() const { return root_ / "files"; }
-    ListingRequest request(int port, const std::string& path,
-                           const std::string& password = TEST_PASSWORD) const {
-        return {"SFTP", "127.0.0.1", port, SFTP_USER, password, path, false};
+    static ListingRequest request(const SshServer& server, const std::string& path) {
+        return request(server, server.port(), path, server.password());
+    }
+    static ListingRequest request(const SshServer& server, int port, const std::string& path,
+                                  const std::string& password) {
+        return {"SFTP", "127.0.0.1", port, server.user(), password, path, false};
     }
     std::string known_hosts() const { return read_file(sftp_known_hosts_file()); }
 };
@@ -35,13 +40,13 @@ class SftpListingTest : public DataDirTest {
 TEST_F(SftpListingTest, ListsFoldersAndFilesAndRecordsTheFirstKeyInOurOwnFile) {
     SshServer server(root_ / "sshd");
     EXPECT_FALSE(fs::exists(sftp_known_hosts_file()));
-    EXPECT_EQ(entries_of(list_once(request(server.port(), files().string()))),
+    EXPECT_EQ(entries_of(list_once(request(server, files().string()))),
               (Entries{{"my folder", true}, {"Zeta", true}, {"a.txt", false}, {"b.txt", false}}));
     EXPECT_EQ(sftp_known_hosts_file().parent_path(), paths().DATA_DIR);
     std::string recorded = known_hosts();
     EXPECT_NE(recorded.find("[127.0.0.1]:" + std::to_string(server.port())), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("ssh-ed25519"), std::string::npos) << recorded;
-    EXPECT_EQ(entries_of(list_once(request(server.port(), (files() / "my folder/Grüße").string()))),
+    EXPECT_EQ(entries_of(list_once(request(server, (files() / "my folder/Grüße").string()))),
               (Entries{{"ü x.txt", false}}));
     EXPECT_EQ(known_hosts(), recorded) << "a known key is not recorded twice";
     EXPECT_FALSE(fs::exists(home() / ".ssh/known_hosts"));
@@ -55,10 +60,10 @@ TEST_F(SftpListingTest, RefusalsBecomeTheError) {
         const char* text;
     };
     const Case cases[] = {
-        {"wrong password", request(server.port(), "/", "not it"), "Access denied"},
-        {"no password", request(server.port(), "/", ""), "SFTP channel"},
-        {"missing folder", request(server.port(), (files() / "missing").string()), "no such folder"},
-        {"closed port", request(free_port(), "/"), "Connection refused"},
+        {"wrong password", request(server, server.port(), "/", "not it"), "Access denied"},
+        {"no password", request(server, server.port(), "/", ""), "SFTP channel"},
+        {"missing folder", request(server, (files() / "missing").string()), "no such folder"},
+        {"closed port", request(server, free_port(), "/", server.password()), "Connection refused"},
     };
     for (const auto& c : cases) {
         std::string error = error_of(list_once(c.request));
@@ -69,11 +74,11 @@ TEST_F(SftpListingTest, RefusalsBecomeTheError) {
 
 TEST_F(SftpListingTest, AChangedKeyOrAKeyOfAnotherTypeIsRefused) {
     SshServer server(root_ / "sshd");
-    ASSERT_EQ(entries_of(list_once(request(server.port(), files().string()))).size(), 4u);
+    ASSERT_EQ(entries_of(list_once(request(server, files().string()))).size(), 4u);
     std::string recorded = known_hosts();
     for (const char* key_type : {"ed25519", "ecdsa"}) {
         server.restart(key_type);
-        std::string error = error_of(list_once(request(server.port(), files().string())));
+        std::string error = error_of(list_once(request(server, files().string())));
         EXPECT_NE(error.find("host key"), std::string::npos) << key_type << ": " << error;
         EXPECT_NE(error.find("has changed"), std::string::npos) << error;
         EXPECT_NE(error.find("127.0.0.1 port " + std::to_string(server.port())), std::string::npos) << error;

@@ -13,6 +13,7 @@
 #include "support/data_dir_fixture.h"
 #include "support/env_guard.h"
 #include "support/remote_servers.h"
+#include "support/requirement.h"
 #include "support/secret_canary.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -55,6 +56,7 @@ class SmbListingTest : public DataDirTest {
 };
 
 TEST_F(SmbListingTest, SharesFoldersAndLoginsAndNoAuthenticationFileLeft) {
+    VELMORA_REQUIRE_ROOT("smbd logs in a system account made for the test");
     SmbServer server(dir_ / "smb");
     struct Case {
         const char* what;
@@ -72,10 +74,10 @@ TEST_F(SmbListingTest, SharesFoldersAndLoginsAndNoAuthenticationFileLeft) {
          {{"reports", true}, {"Grüße ü.txt", false}}},
         {"forward slashes", request(server, "/public/My Docs/reports/"), {{"q1 report.txt", false}}},
         {"a user share",
-         request(server, "private", SMB_USER, TEST_PASSWORD),
+         request(server, "private", server.user(), server.password()),
          {{"Archive", true}, {"secret plan.txt", false}}},
         {"a domain login",
-         request(server, "private", std::string("WORKGROUP\\") + SMB_USER, TEST_PASSWORD),
+         request(server, "private", "WORKGROUP\\" + server.user(), server.password()),
          {{"Archive", true}, {"secret plan.txt", false}}},
     };
     for (const auto& c : cases) {
@@ -84,7 +86,15 @@ TEST_F(SmbListingTest, SharesFoldersAndLoginsAndNoAuthenticationFileLeft) {
     }
 }
 
+TEST_F(SmbListingTest, APasswordWithBlanksAtItsEndsListsAShare) {
+    VELMORA_REQUIRE_ROOT("smbd logs in a system account made for the test");
+    SmbServer server(dir_ / "smb", std::string("  lead and trail "));
+    EXPECT_EQ(entries_of(list_once(request(server, "private", server.user(), server.password()))),
+              (Entries{{"Archive", true}, {"secret plan.txt", false}}));
+}
+
 TEST_F(SmbListingTest, StatusLinesBecomeTheError) {
+    VELMORA_REQUIRE_ROOT("smbd logs in a system account made for the test");
     SmbServer server(dir_ / "smb");
     struct Case {
         const char* what;
@@ -92,8 +102,8 @@ TEST_F(SmbListingTest, StatusLinesBecomeTheError) {
         const char* text;
     };
     const Case cases[] = {
-        {"wrong password", request(server, "", SMB_USER, "wrong one"), "NT_STATUS_LOGON_FAILURE"},
-        {"wrong password in a share", request(server, "private", SMB_USER, "wrong one"),
+        {"wrong password", request(server, "", server.user(), "wrong one"), "NT_STATUS_LOGON_FAILURE"},
+        {"wrong password in a share", request(server, "private", server.user(), "wrong one"),
          "NT_STATUS_LOGON_FAILURE"},
         {"missing share", request(server, "nothing here"), "NT_STATUS_BAD_NETWORK_NAME"},
         {"missing folder", request(server, "public\\nope"), "NT_STATUS_OBJECT_NAME_NOT_FOUND"},
@@ -166,7 +176,7 @@ TEST_F(SmbListingTest, ProgramExitDuringAListingLeavesNoSmbclientAndNoFile) {
         {
             std::thread([&] {
                 try {
-                    _smbclient_list("127.0.0.1", silent.port(), SMB_USER, "exit-pw", "public", 60s);
+                    _smbclient_list("127.0.0.1", silent.port(), "exit-user", "exit-pw", "public", 60s);
                 } catch (const std::exception&) {
                 }
             }).detach();

@@ -17,6 +17,7 @@
 #include "app/ui/text_convert.h"
 #include "explorer/explorer_session.h"
 #include "support/remote_servers.h"
+#include "support/requirement.h"
 #include "window_fixture.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +181,7 @@ TEST_F(ExplorerPageTest, FtpNavigationBothViewsAndFilesThatDoNothing) {
 }
 
 TEST_F(ExplorerPageTest, SmbSharesFoldersParentBackAndTheFileManagerAddress) {
+    VELMORA_REQUIRE_ROOT("smbd runs as root");
     root_.write("smb/public/docs/reports/q1.txt", "q");
     SmbServer server(root_ / "smb");
     tools.add("xdg-open", "printf '%s\\n' \"$@\" > '" + path_to_text(root_ / "opened") + "'");
@@ -223,7 +225,7 @@ TEST_F(ExplorerPageTest, TheRememberBoxStoresTheLoginThatWorkedAndForgetsAtOnce)
     choose(QStringLiteral("FTP"));
     type(page().host_field, QStringLiteral("127.0.0.1"));
     type(page().port_field, QString::number(server.port()));
-    type(page().user_field, QStringLiteral("reader"));
+    type(page().user_field, QString::fromStdString(server.user()));
     type(page().password_field, QStringLiteral("wrong"));
     page().explorer_remember_check->click();
     ASSERT_EQ(stored.size(), 1u) << "ticking the box stores at once";
@@ -232,7 +234,7 @@ TEST_F(ExplorerPageTest, TheRememberBoxStoresTheLoginThatWorkedAndForgetsAtOnce)
     EXPECT_TRUE(status().startsWith("Connection failed: 530")) << utf8(status());
     EXPECT_EQ(stored.size(), 1u) << "a refused login is not stored again";
 
-    type(page().password_field, QString::fromUtf8(TEST_PASSWORD));
+    type(page().password_field, QString::fromStdString(server.password()));
     page().explorer_connect_button->click();
     ASSERT_TRUE(listed());
     ASSERT_EQ(stored.size(), 2u);
@@ -240,8 +242,8 @@ TEST_F(ExplorerPageTest, TheRememberBoxStoresTheLoginThatWorkedAndForgetsAtOnce)
     EXPECT_EQ(stored.back(), (Fields{{"protocol", "FTP"},
                                      {"host", "127.0.0.1"},
                                      {"port", port},
-                                     {"user", "reader"},
-                                     {"password", TEST_PASSWORD},
+                                     {"user", server.user()},
+                                     {"password", server.password()},
                                      {"path", "/"}}));
     page().explorer_refresh();
     ASSERT_TRUE(listed());
