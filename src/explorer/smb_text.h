@@ -1,5 +1,5 @@
 #pragma once
-// smbclient's arguments, authentication file and output, as pure functions.
+// smbclient's arguments and output, as pure functions.
 
 #include <optional>
 #include <string>
