@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "explorer/smb_listing.h"
@@ -132,21 +136,6 @@ std::vector<pid_t> smbclients_for(int port) {
     return found;
 }
 
-bool has_child_named(const char* name) {
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream list(task.path() / "children");
-        for (pid_t child; list >> child;) {
-            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-            std::string text;
-            if (std::getline(comm, text) && text == name) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 TEST_F(SmbListingTest, ThePasswordReachesSmbclientOnlyThroughAPipeEvenWhenItTimesOut) {
     SilentServer silent;
     SecretCanary canary;
@@ -168,25 +157,61 @@ TEST_F(SmbListingTest, ThePasswordReachesSmbclientOnlyThroughAPipeEvenWhenItTime
     EXPECT_TRUE(smbclients_for(silent.port()).empty()) << "smbclient ended with its time limit";
 }
 
+pid_t parent_of(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
+    std::istringstream rest(text.substr(text.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = -1;
+    rest >> state >> parent;
+    return parent;
+}
+
+bool has_ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    return text.empty() || text.substr(text.rfind(')') + 1, 3) == " Z ";
+}
+
 TEST_F(SmbListingTest, ProgramExitDuringAListingLeavesNoSmbclientAndNoFile) {
     SilentServer silent;
-    // The program ends the way the window does: std::_Exit while a listing's worker runs. The child
-    // is a fork of this test (the default style), so it lists the same silent server.
+    // The program is a fork of this test (the default style, so it lists the same silent server) and
+    // ends the way the window does, with std::_Exit, once its smbclient runs. It starts no thread of
+    // its own, which a sanitizer would not allow after a fork. The watch looks for smbclient right
+    // after the program has ended: an orphan would go on waiting for the silent server (and keep
+    // the death test waiting for it).
+    std::atomic<bool> told{false}, outlived{false};
+    std::thread watcher([&] {
+        pid_t program = -1;
+        wait_until(
+            [&] {
+                for (pid_t pid : smbclients_for(silent.port())) {
+                    program = parent_of(pid);
+                }
+                return program > 1 && program != ::getpid();
+            },
+            60s);
+        if (program > 1 && program != ::getpid()) {
+            told = true;
+            ::kill(program, SIGUSR1);
+            wait_until([&] { return has_ended(program); }, 60s);
+            outlived = !wait_until([&] { return smbclients_for(silent.port()).empty(); }, 10s);
+        }
+    });
     EXPECT_EXIT(
         {
-            std::thread([&] {
-                try {
-                    _smbclient_list("127.0.0.1", silent.port(), "exit-user", "exit-pw", "public", 60s);
-                } catch (const std::exception&) {
-                }
-            }).detach();
-            bool running = wait_until([] { return has_child_named("smbclient"); }, 60s);
-            std::_Exit(running ? 0 : 1);
+            std::signal(SIGUSR1, [](int) { std::_Exit(0); });
+            try {
+                _smbclient_list("127.0.0.1", silent.port(), "exit-user", "exit-pw", "public", 60s);
+            } catch (const std::exception&) {
+            }
+            std::_Exit(1);
         },
         ::testing::ExitedWithCode(0), "");
-    // Killed with the program, at once; an orphan would wait out its own 20 s for the silent server.
-    EXPECT_TRUE(wait_until([&] { return smbclients_for(silent.port()).empty(); }, 10s))
-        << "smbclient outlived the program";
+    watcher.join();
+    EXPECT_TRUE(told) << "smbclient was never seen running";
+    EXPECT_FALSE(outlived) << "smbclient outlived the program";
     EXPECT_TRUE(auth_files().empty());
 }
 
