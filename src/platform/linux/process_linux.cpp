@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -206,6 +207,11 @@ int spawn_ending_with_caller(pid_t& pid, const char* program, char* const argv[]
 // Writes a small secret into a new pipe whose read end the child inherits. A password fits the
 // pipe's buffer many times over, so the write never waits for the child.
 bool secret_pipe(const std::string& secret, Fd& read_end) {
+    // POSIX promises this much room; more could block the write before the child exists.
+    if (secret.size() > PIPE_BUF) {
+        errno = E2BIG;
+        return false;
+    }
     Fd write_end;
     if (!make_pipe(read_end, write_end)) {
         return false;
