@@ -134,28 +134,39 @@ SmbLogin split_smb_user(const std::string& username) {
     return {username.substr(0, slash), username.substr(slash + 1)};
 }
 
-std::string smb_auth_file_text(const std::string& username, const std::string& password) {
+std::vector<std::string> smbclient_login(const std::string& username, const std::string& password) {
+    if (username.empty() && password.empty()) {
+        return {};
+    }
     if (username.find_first_of("\r\n") != std::string::npos ||
         password.find_first_of("\r\n") != std::string::npos) {
         throw std::invalid_argument("The user name and the password cannot contain line breaks.");
     }
     SmbLogin login = split_smb_user(username);
-    std::string text = "username = " + login.user + "\npassword = " + password + "\n";
-    if (login.domain) {
-        text += "domain = " + *login.domain + "\n";
+    if (username.find('%') != std::string::npos) {
+        throw std::invalid_argument("The SMB user name cannot contain '%'.");
     }
-    return text;
+    // The "=" forms, so that a value beginning with "-" is never read as an option.
+    std::vector<std::string> args = {"--user=" + login.user};
+    if (login.domain) {
+        args.push_back("--workgroup=" + *login.domain);
+    }
+    if (password.empty()) {
+        args.push_back("-N");
+    }
+    return args;
 }
 
 std::vector<std::string> smbclient_arguments(const std::string& host, int port,
-                                             const std::string& remote_path, const std::string& auth_file) {
+                                             const std::string& remote_path,
+                                             const std::vector<std::string>& login) {
     std::string server = strip_slashes(host);
     std::vector<std::string> parts = smb_path_parts(remote_path);
     std::vector<std::string> args = {"-p", std::to_string(port)};
-    if (auth_file.empty()) {
+    if (login.empty()) {
         args.push_back("-N");
     } else {
-        args.insert(args.end(), {"-A", auth_file});
+        args.insert(args.end(), login.begin(), login.end());
     }
     if (parts.empty()) {
         args.insert(args.end(), {"-g", "-L", "//" + server});

@@ -1,5 +1,5 @@
 #pragma once
-// smbclient's arguments, authentication file and output, as pure functions.
+// smbclient's arguments and output, as pure functions.
 
 #include <optional>
 #include <string>
@@ -23,13 +23,16 @@ struct SmbLogin {
 };
 SmbLogin split_smb_user(const std::string& username);
 
-// The lines of the authentication file. Throws std::invalid_argument when a value holds a line
-// break, which would add lines of its own to the file.
-std::string smb_auth_file_text(const std::string& username, const std::string& password);
+// The login on smbclient's command line: the user and the domain; the password itself travels
+// through a pipe (PASSWD_FD), and without one "-N" says there is none. Nothing when neither a user
+// nor a password is given. Throws std::invalid_argument for a line break (smbclient reads the
+// password up to one) and for a '%' in the user name (smbclient reads what follows as a password).
+std::vector<std::string> smbclient_login(const std::string& username, const std::string& password);
 
-// Every argument after the tool's path. `auth_file` is empty when no login is given (then "-N").
+// Every argument after the tool's path; an empty `login` gives "-N" (no password).
 std::vector<std::string> smbclient_arguments(const std::string& host, int port,
-                                             const std::string& remote_path, const std::string& auth_file);
+                                             const std::string& remote_path,
+                                             const std::vector<std::string>& login);
 
 // The first line of the output that holds "NT_STATUS_" and is not an entry (of a folder or of the
 // share list), trimmed, or nothing.

@@ -21,6 +21,13 @@ struct ProcessOptions {
     std::map<std::string, std::optional<std::string>> env;
     // Written to the child's standard input, which is then closed; without it the child reads nothing.
     std::optional<std::string> input;
+    // Linux: written to a pipe that the child reads as descriptor SECRET_INPUT_FD, then closed. For
+    // a secret that a tool can take from a descriptor (smbclient's PASSWD_FD), so that it is in no
+    // file, argument or environment variable.
+    std::optional<std::string> secret_input;
+    // Linux: the child is killed when the calling thread ends, so it never outlives the program,
+    // even one that ends without unwinding (std::_Exit) or is killed.
+    bool end_with_caller = false;
     std::optional<std::chrono::milliseconds> timeout;
     // Asked every poll_interval while the child runs; true ends the child.
     std::function<bool()> should_stop;
@@ -33,6 +40,8 @@ struct ProcessOptions {
     // Text mode: "\r\n" and lone "\r" in the output become "\n".
     bool text = true;
 };
+
+inline constexpr int SECRET_INPUT_FD = 3;
 
 struct ProcessResult {
     bool started = false;

@@ -31,9 +31,13 @@ std::string nmcli_vpn_data(const std::string& server, const std::string& user, b
 }
 
 std::vector<std::string> nmcli_add_arguments(const std::string& name, const std::string& type_word,
-                                             const std::string& data) {
-    return {"nmcli",   "connection", "add", "type",     "vpn", "vpn-type",
-            type_word, "con-name",   name,  "vpn.data", data};
+                                             const std::string& data, const std::string& owner) {
+    std::vector<std::string> args = {"nmcli",   "connection", "add", "type",     "vpn", "vpn-type",
+                                     type_word, "con-name",   name,  "vpn.data", data};
+    if (!owner.empty()) {
+        args.insert(args.end(), {"connection.permissions", "user:" + owner});
+    }
+    return args;
 }
 
 std::string nmcli_secrets_input(const std::string& password, const std::string& psk, bool l2tp) {

@@ -18,8 +18,10 @@ std::string nmcli_list_value(const std::string& value);
 // so that NetworkManager keeps the secrets itself (root-only keyfile); for L2TP also IPsec on.
 std::string nmcli_vpn_data(const std::string& server, const std::string& user, bool l2tp);
 
+// The profile belongs to `owner` (connection.permissions "user:{owner}"), so no other local user
+// can bring it up with its stored secrets; an empty owner leaves it open to all.
 std::vector<std::string> nmcli_add_arguments(const std::string& name, const std::string& type_word,
-                                             const std::string& data);
+                                             const std::string& data, const std::string& owner);
 
 // The commands `nmcli connection edit NAME` reads: the password (and for L2TP the pre-shared key),
 // saving and leaving. The editor strips the blanks at the end of a line, so each value ends with the

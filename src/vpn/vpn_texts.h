@@ -17,6 +17,11 @@ inline constexpr const char* VPN_TEXT_WINDOWS_REFUSED = "Windows menolak pembuat
 inline constexpr const char* VPN_TEXT_RASDIAL_FAILED = "Gagal menjalankan rasdial: ";
 inline constexpr const char* VPN_TEXT_NO_NMCLI = "NetworkManager (nmcli) belum terpasang.";
 inline constexpr const char* VPN_TEXT_TIMEOUT = "Koneksi timeout: ";
+// nmcli takes the secrets as lines of its editor, where a control character cannot travel.
+inline constexpr const char* VPN_TEXT_PASSWORD_CONTROL =
+    "Password tidak boleh berisi karakter kontrol (tab, baris baru).";
+inline constexpr const char* VPN_TEXT_PSK_CONTROL =
+    "IPsec PSK tidak boleh berisi karakter kontrol (tab, baris baru).";
 inline constexpr const char* VPN_TEXT_CONNECT_FAILED = "Koneksi gagal";
 inline constexpr const char* VPN_TEXT_DISCONNECT_FAILED = "Gagal memutuskan VPN";
 

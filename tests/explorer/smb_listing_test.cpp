@@ -1,16 +1,26 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "explorer/smb_listing.h"
 #include "listing_fixture.h"
 #include "platform/private_temp.h"
+#include "support/data_dir_fixture.h"
 #include "support/env_guard.h"
 #include "support/remote_servers.h"
 #include "support/requirement.h"
+#include "support/secret_canary.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +41,7 @@ std::vector<fs::path> auth_files() {
     return found;
 }
 
-class SmbListingTest : public ::testing::Test {
+class SmbListingTest : public DataDirTest {
   protected:
     SmbListingTest() : tmp_env_("TMPDIR", (dir_ / "tmp").string()) {
         fs::create_directories(dir_ / "tmp");
@@ -84,6 +94,13 @@ TEST_F(SmbListingTest, SharesFoldersAndLoginsAndNoAuthenticationFileLeft) {
     }
 }
 
+TEST_F(SmbListingTest, APasswordWithBlanksAtItsEndsListsAShare) {
+    VELMORA_REQUIRE_ROOT("smbd logs in a system account made for the test");
+    SmbServer server(dir_ / "smb", std::string("  lead and trail "));
+    EXPECT_EQ(entries_of(list_once(request(server, "private", server.user(), server.password()))),
+              (Entries{{"Archive", true}, {"secret plan.txt", false}}));
+}
+
 TEST_F(SmbListingTest, StatusLinesBecomeTheError) {
     VELMORA_REQUIRE_ROOT("smbd logs in a system account made for the test");
     SmbServer server(dir_ / "smb");
@@ -107,39 +124,99 @@ TEST_F(SmbListingTest, StatusLinesBecomeTheError) {
     }
 }
 
-TEST_F(SmbListingTest, TheAuthenticationFileIsPrivateWhileSmbclientRunsAndGoneAfterATimeOut) {
-    SilentServer silent;
-    std::atomic<bool> done{false};
-    std::atomic<unsigned> seen_mode{0};
-    std::string seen_content;
-    std::thread watcher([&] {
-        while (!done) {
-            for (const auto& file : auth_files()) {
-                struct stat st {};
-                if (::stat(file.c_str(), &st) == 0 && seen_mode == 0) {
-                    seen_content = read_file(file);
-                    seen_mode = st.st_mode & 0777;
-                }
-            }
-            std::this_thread::sleep_for(5ms);
+// The processes whose command line holds smbclient and `port` as an argument.
+std::vector<pid_t> smbclients_for(int port) {
+    std::vector<pid_t> found;
+    const std::string port_arg = std::string("\0", 1) + std::to_string(port) + std::string("\0", 1);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::string cmdline;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::getline(in, cmdline, '\n');
+        if (cmdline.find("smbclient") != std::string::npos && cmdline.find(port_arg) != std::string::npos) {
+            found.push_back(static_cast<pid_t>(std::atoi(entry.path().filename().c_str())));
         }
-    });
+    }
+    return found;
+}
+
+TEST_F(SmbListingTest, ThePasswordReachesSmbclientOnlyThroughAPipeEvenWhenItTimesOut) {
+    SilentServer silent;
+    SecretCanary canary;
     std::string error;
     try {
-        _smbclient_list("127.0.0.1", silent.port(), "CORP\\alice", "pw 1", "public", 1500ms);
+        _smbclient_list("127.0.0.1", silent.port(), "CORP\\alice", canary.value(), "public", 1500ms);
     } catch (const std::exception& e) {
         error = e.what();
     }
-    done = true;
-    watcher.join();
     EXPECT_NE(error.find("timed out"), std::string::npos) << error;
-    EXPECT_EQ(error.find("pw 1"), std::string::npos);
-    EXPECT_EQ(seen_mode.load(), 0600u);
-    EXPECT_EQ(seen_content, "username = alice\npassword = pw 1\ndomain = CORP\n");
+    EXPECT_EQ(error.find(canary.value()), std::string::npos);
+    std::vector<std::string> children = canary.children_seen();
+    EXPECT_TRUE(std::any_of(children.begin(), children.end(), [](const std::string& line) {
+        return line.find("smbclient -p") != std::string::npos &&
+               line.find(" --user=alice --workgroup=CORP //127.0.0.1/public") != std::string::npos;
+    })) << "the watch saw no smbclient run";
+    EXPECT_EQ(canary.sightings(), std::vector<std::string>{});
     EXPECT_TRUE(auth_files().empty());
-    struct stat dir_st {};
-    ASSERT_EQ(::stat(private_temp_dir().c_str(), &dir_st), 0);
-    EXPECT_EQ(dir_st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(smbclients_for(silent.port()).empty()) << "smbclient ended with its time limit";
+}
+
+pid_t parent_of(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
+    std::istringstream rest(text.substr(text.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = -1;
+    rest >> state >> parent;
+    return parent;
+}
+
+bool has_ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    return text.empty() || text.substr(text.rfind(')') + 1, 3) == " Z ";
+}
+
+TEST_F(SmbListingTest, ProgramExitDuringAListingLeavesNoSmbclientAndNoFile) {
+    SilentServer silent;
+    // The program is a fork of this test (the default style, so it lists the same silent server) and
+    // ends the way the window does, with std::_Exit, once its smbclient runs. It starts no thread of
+    // its own, which a sanitizer would not allow after a fork. The watch looks for smbclient right
+    // after the program has ended: an orphan would go on waiting for the silent server (and keep
+    // the death test waiting for it).
+    std::atomic<bool> told{false}, outlived{false};
+    std::thread watcher([&] {
+        pid_t program = -1;
+        wait_until(
+            [&] {
+                for (pid_t pid : smbclients_for(silent.port())) {
+                    program = parent_of(pid);
+                }
+                return program > 1 && program != ::getpid();
+            },
+            60s);
+        if (program > 1 && program != ::getpid()) {
+            told = true;
+            ::kill(program, SIGUSR1);
+            wait_until([&] { return has_ended(program); }, 60s);
+            outlived = !wait_until([&] { return smbclients_for(silent.port()).empty(); }, 10s);
+        }
+    });
+    EXPECT_EXIT(
+        {
+            std::signal(SIGUSR1, [](int) { std::_Exit(0); });
+            try {
+                _smbclient_list("127.0.0.1", silent.port(), "exit-user", "exit-pw", "public", 60s);
+            } catch (const std::exception&) {
+            }
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    watcher.join();
+    EXPECT_TRUE(told) << "smbclient was never seen running";
+    EXPECT_FALSE(outlived) << "smbclient outlived the program";
+    EXPECT_TRUE(auth_files().empty());
 }
 
 TEST_F(SmbListingTest, WithoutSmbclientTheErrorSaysHowToInstallIt) {

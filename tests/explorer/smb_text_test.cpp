@@ -10,39 +10,53 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-TEST(SmbclientArguments, ShareListOrFolderWithTheLoginInAFileOrNone) {
+TEST(SmbclientArguments, ShareListOrFolderWithTheLoginOrNone) {
     struct Case {
         const char* host;
         const char* path;
-        const char* auth;
+        Args login;
         Args args;
     };
     const Case cases[] = {
-        {"127.0.0.1", "", "", {"-p", "4445", "-N", "-g", "-L", "//127.0.0.1"}},
-        {"\\\\server/", "/\\", "/t/a.smbauth", {"-p", "4445", "-A", "/t/a.smbauth", "-g", "-L", "//server"}},
-        {"server", "docs", "", {"-p", "4445", "-N", "//server/docs", "-c", "ls"}},
+        {"127.0.0.1", "", {}, {"-p", "4445", "-N", "-g", "-L", "//127.0.0.1"}},
+        {"\\\\server/", "/\\", {"--user=ana"}, {"-p", "4445", "--user=ana", "-g", "-L", "//server"}},
+        {"server", "docs", {}, {"-p", "4445", "-N", "//server/docs", "-c", "ls"}},
         {"server",
          "docs\\reports/2024\\",
-         "",
+         {},
          {"-p", "4445", "-N", "//server/docs", "-c", "ls", "-D", "reports\\2024"}},
         {"server",
          "/My Share/a b",
-         "/t/x.smbauth",
-         {"-p", "4445", "-A", "/t/x.smbauth", "//server/My Share", "-c", "ls", "-D", "a b"}},
+         {"--user=ana", "-N"},
+         {"-p", "4445", "--user=ana", "-N", "//server/My Share", "-c", "ls", "-D", "a b"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(smbclient_arguments(c.host, 4445, c.path, c.auth), c.args) << c.host << " " << c.path;
+        EXPECT_EQ(smbclient_arguments(c.host, 4445, c.path, c.login), c.args) << c.host << " " << c.path;
     }
 }
 
-TEST(SmbAuthFile, DomainLineOnlyForADomainLogin) {
-    EXPECT_EQ(smb_auth_file_text("alice", "pw"), "username = alice\npassword = pw\n");
-    EXPECT_EQ(smb_auth_file_text("CORP\\alice", "p w"), "username = alice\npassword = p w\ndomain = CORP\n");
-    EXPECT_EQ(smb_auth_file_text("A\\B\\carol", ""), "username = carol\npassword = \ndomain = A\\B\n");
-    EXPECT_EQ(smb_auth_file_text("", "secret"), "username = \npassword = secret\n");
-    // A line break would let a typed value add lines of its own.
-    EXPECT_THROW(smb_auth_file_text("alice\ndomain = X", "pw"), std::invalid_argument);
-    EXPECT_THROW(smb_auth_file_text("alice", "pw\rusername = root"), std::invalid_argument);
+TEST(SmbclientLogin, UserAndDomainAsArgumentsThePasswordNever) {
+    struct Case {
+        const char* user;
+        const char* password;
+        Args login;
+    };
+    const Case cases[] = {
+        {"", "", {}},
+        {"alice", "pw", {"--user=alice"}},
+        {"CORP\\alice", "p w", {"--user=alice", "--workgroup=CORP"}},
+        {"A\\B\\carol", "", {"--user=carol", "--workgroup=A\\B", "-N"}},
+        {"", "secret", {"--user="}},
+        {"-N", " lead", {"--user=-N"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(smbclient_login(c.user, c.password), c.login) << c.user;
+    }
+    // smbclient reads the password up to a line break, and a '%' in the user name as the start of a
+    // password.
+    EXPECT_THROW(smbclient_login("alice\ndomain = X", "pw"), std::invalid_argument);
+    EXPECT_THROW(smbclient_login("alice", "pw\rusername = root"), std::invalid_argument);
+    EXPECT_THROW(smbclient_login("alice%guess", "pw"), std::invalid_argument);
 }
 
 TEST(SmbclientFailure, StatusLineFirstThenExitCodeOnlyForTheShareList) {

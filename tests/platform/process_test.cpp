@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <thread>
 
@@ -169,6 +170,42 @@ TEST(StartDetached, DoesNotWaitAndReportsAMissingProgram) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
     EXPECT_TRUE(test::wait_until([&] { return fs::exists(marker); }));
     EXPECT_NE(start_detached({"velmora-no-such-opener"}), "");
+}
+
+TEST(RunProcess, ASecretArrivesOnDescriptorThreeAndNowhereElse) {
+    // Both ways of starting a child: posix_spawn, and the fork that ends the child with its caller.
+    for (bool end_with_caller : {false, true}) {
+        SCOPED_TRACE(end_with_caller);
+        ProcessOptions options;
+        options.argv = {"/bin/sh", "-c",
+                        "cat <&3; printf '|'; cat; printf '|%s' \"$(tr '\\0' ' ' </proc/$$/environ)\""};
+        options.input = "on stdin";
+        options.secret_input = " s3cret with blanks ";
+        options.end_with_caller = end_with_caller;
+        options.working_dir = "/";
+        ProcessResult r = run_process(options);
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out.substr(0, r.out.find('|', r.out.find('|') + 1)), " s3cret with blanks |on stdin");
+        EXPECT_EQ(r.out.find("s3cret", 10), std::string::npos) << "the secret in the environment";
+    }
+    // Without a secret the descriptor is closed.
+    ProcessResult none = run({"/bin/sh", "-c", "cat <&3"});
+    EXPECT_NE(none.exit_code, 0);
+    // More than a pipe holds for sure is refused before anything starts.
+    ProcessOptions big;
+    big.argv = {"/bin/true"};
+    big.secret_input = std::string(PIPE_BUF + 1, 'x');
+    EXPECT_FALSE(run_process(big).started);
+}
+
+TEST(RunProcess, AChildThatEndsWithItsCallerStillReportsWhyItCouldNotStart) {
+    ProcessOptions options;
+    options.argv = {"/nonexistent/velmora-tool"};
+    options.end_with_caller = true;
+    ProcessResult r = run_process(options);
+    EXPECT_FALSE(r.started);
+    EXPECT_NE(r.error.find("No such file or directory"), std::string::npos) << r.error;
 }
 
 }  // namespace

@@ -52,21 +52,27 @@ SessionBus::SessionBus(const fs::path& folder, Keyring keyring) {
         ADD_FAILURE() << "the session bus did not start: " << read_file(folder / "bus.log");
         return;
     }
+    log_ = folder / "keyring.log";
     if (keyring == Keyring::unlocked) {
-        // --unlock reads the login password from standard input and creates the login collection,
-        // which becomes the default one.
-        // Its files go to the data folder of its HOME: both point into `folder`.
-        fs::path home = folder / "home";
-        fs::create_directories(home);
-        keyring_ = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{"env", "HOME=" + home.string(),
-                                     "XDG_DATA_HOME=" + (home / ".local/share").string(),
-                                     "XDG_CONFIG_HOME=" + (home / ".config").string(), "gnome-keyring-daemon",
-                                     "--foreground", "--unlock", "--components=secrets"},
-            folder / "keyring.log", std::string("test-login-password"));
-        if (!wait_until([] { return name_has_owner("org.freedesktop.secrets"); }, std::chrono::seconds(60))) {
-            ADD_FAILURE() << "gnome-keyring did not start: " << read_file(folder / "keyring.log");
-        }
+        start_keyring();
+    }
+}
+
+void SessionBus::start_keyring(const std::optional<std::string>& test_prompter) {
+    ScopedEnv prompter("GNOME_KEYRING_TEST_PROMPTER", test_prompter);
+    // --unlock reads the login password from standard input and creates the login collection,
+    // which becomes the default one. Its files go to the data folder of its HOME: both point into
+    // the bus's folder, never the test's HOME.
+    fs::path home = log_.parent_path() / "home";
+    fs::create_directories(home);
+    keyring_ = std::make_unique<BackgroundProcess>(
+        std::vector<std::string>{"env", "HOME=" + home.string(),
+                                 "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                                 "XDG_CONFIG_HOME=" + (home / ".config").string(), "gnome-keyring-daemon",
+                                 "--foreground", "--unlock", "--components=secrets"},
+        log_, std::string(KEYRING_LOGIN_PASSWORD));
+    if (!wait_until([] { return name_has_owner("org.freedesktop.secrets"); }, std::chrono::seconds(60))) {
+        ADD_FAILURE() << "gnome-keyring did not start: " << read_file(log_);
     }
 }
 

@@ -11,12 +11,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "support/background_process.h"
 #include "support/env_guard.h"
 
 namespace velmora::test {
+
+// The password of the keyring's login collection.
+inline constexpr const char* KEYRING_LOGIN_PASSWORD = "test-login-password";
 
 class SessionBus {
   public:
@@ -26,10 +30,15 @@ class SessionBus {
 
     BackgroundProcess* keyring() const { return keyring_.get(); }
 
+    // Starts the keyring on a bus made with Keyring::none. With `test_prompter` (the bus name of
+    // gcr's mock prompter) the keyring asks that prompter instead of the desktop's.
+    void start_keyring(const std::optional<std::string>& test_prompter = std::nullopt);
+
     // Locks the default collection, as the desktop does after a while or on screen lock.
     void lock_default_collection() const;
 
   private:
+    std::filesystem::path log_;
     std::unique_ptr<ScopedEnv> address_env_;
     std::unique_ptr<ScopedEnv> runtime_env_;
     std::unique_ptr<BackgroundProcess> bus_;

@@ -5,11 +5,15 @@
 
 #include <unistd.h>
 
+#include "common/text_util.h"
 #include "network_manager_sandbox.h"
+#include "platform/private_temp.h"
 #include "storage/preferences.h"
 #include "support/background_process.h"
 #include "support/data_dir_fixture.h"
+#include "support/keyring_items.h"
 #include "support/requirement.h"
+#include "support/secret_canary.h"
 #include "support/session_bus.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -134,7 +138,8 @@ TEST_F(VpnOnNetworkManager, L2tpValuesReachThePluginExactlyAndOldProfilesGo) {
                   {"connection", "delete", "Corvix VPN"},
                   {"connection", "delete", "ZOLMI Secure VPN"},
                   {"connection", "add", "type", "vpn", "vpn-type", "l2tp", "con-name", NAME, "vpn.data",
-                   "gateway=127.0.0.9,user=ana,password-flags=0,ipsec-enabled=yes,ipsec-psk-flags=0"},
+                   "gateway=127.0.0.9,user=ana,password-flags=0,ipsec-enabled=yes,ipsec-psk-flags=0",
+                   "connection.permissions", "user:root"},
                   {"connection", "edit", NAME},
                   {"connection", "up", NAME},
               }));
@@ -241,6 +246,101 @@ TEST_F(VpnOnNetworkManager, DisconnectingAndADisconnectionOutsideTheProgram) {
     VpnOutcome probed = session_.apply_vpn_status(vpn_is_connected(NAME), true);
     EXPECT_EQ(probed, expected);
     EXPECT_FALSE(session_.was_connected());
+}
+
+// Every flow that handles the VPN's secrets, with a keyring and the real nmcli: the password and the
+// key end up in NetworkManager's root-only store and, when remembered, in the keyring; nowhere else
+// (nmcli's editor keeps a history of the commands it read, in its HOME).
+class VpnSecretsOnNetworkManager : public VpnOnNetworkManager {
+  protected:
+    SessionBus bus_{root_ / "bus", SessionBus::Keyring::unlocked};
+    SecretCanary canary_;
+};
+
+TEST_F(VpnSecretsOnNetworkManager, NoSecretOutsideTheKeyringInAnyFlow) {
+    struct Case {
+        const char* what;
+        const char* type;
+        bool remember;
+        bool wrong_password;
+    } cases[] = {
+        {"l2tp, remembered", VPN_TYPE_L2TP, true, false},
+        {"l2tp, not remembered", VPN_TYPE_L2TP, false, false},
+        {"pptp, remembered", VPN_TYPE_PPTP, true, false},
+        {"pptp, not remembered", VPN_TYPE_PPTP, false, false},
+        {"a wrong password", VPN_TYPE_L2TP, true, true},
+    };
+    std::vector<std::string> secrets;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string tag = "-" + std::to_string(++n);
+        std::string password = (c.wrong_password ? "bad-password-" : "") + canary_.value() + tag;
+        std::string psk = is_l2tp(c.type) ? canary_.value() + tag + "-psk" : "";
+        fill("127.0.0.20", c.type, "ana", password, psk);
+        session_.form().remember = c.remember;
+        secrets.insert(secrets.end(), {password, psk});
+
+        VpnOutcome up = session_.connect_vpn();
+        if (c.wrong_password) {
+            EXPECT_EQ(up.controls, false);
+            EXPECT_TRUE(velmora_items().empty()) << "remembered only after a connection";
+            continue;
+        }
+        ASSERT_EQ(up.controls, true) << (up.notice ? up.notice->text : "");
+        EXPECT_EQ(last_connect(vpn_type_word(c.type))["secrets"]["password"], password);
+        if (c.remember) {
+            ASSERT_EQ(items_for("vpn.password").size(), 1u);
+            EXPECT_EQ(items_for("vpn.password")[0].secret, password);
+        } else {
+            EXPECT_TRUE(velmora_items().empty());
+        }
+        EXPECT_EQ(session_.disconnect_vpn(true).controls, false);
+        // Forgetting: the remember box cleared.
+        session_.form().remember = false;
+        session_.vpn_remember_changed();
+        EXPECT_TRUE(velmora_items().empty());
+        EXPECT_FALSE(load_preferences().contains("vpn"));
+    }
+    std::vector<std::string> children = canary_.children_seen();
+    EXPECT_TRUE(std::any_of(children.begin(), children.end(), [](const std::string& line) {
+        return line.find("edit") != std::string::npos;
+    })) << "the watch saw no editor run";
+    for (const std::string& secret : secrets) {
+        if (!secret.empty()) {
+            EXPECT_EQ(canary_.sightings_of(secret), std::vector<std::string>{}) << secret;
+        }
+    }
+    // The editor's private homes are gone, and nothing else of it is left in the private folder.
+    EXPECT_TRUE(fs::is_empty(private_temp_dir()));
+}
+
+TEST_F(VpnOnNetworkManager, APasswordOrKeyWithAControlCharacterIsRefusedWithItsReason) {
+    struct Case {
+        const char* type;
+        std::string password, psk;
+        const char* text;
+    } cases[] = {
+        {VPN_TYPE_PPTP, "tab\there", "", VPN_TEXT_PASSWORD_CONTROL},
+        {VPN_TYPE_L2TP, "line\nbreak", "key", VPN_TEXT_PASSWORD_CONTROL},
+        {VPN_TYPE_L2TP, "fine", "key\r", VPN_TEXT_PSK_CONTROL},
+        {VPN_TYPE_L2TP, "fine", "tab\tkey", VPN_TEXT_PSK_CONTROL},
+    };
+    for (const Case& c : cases) {
+        fill("127.0.0.21", c.type, "ana", c.password, c.psk);
+        VpnOutcome outcome = session_.connect_vpn();
+        VpnOutcome expected;
+        expected.notice = VpnNotice{VpnNoticeKind::error_box, c.text};
+        EXPECT_EQ(outcome, expected) << c.password << c.psk;
+    }
+    EXPECT_TRUE(sandbox_->recorded_runs().empty()) << "nothing is started";
+}
+
+TEST_F(VpnOnNetworkManager, TheProfileBelongsToTheSignedInUserOnly) {
+    fill("127.0.0.22", VPN_TYPE_PPTP, "ana", "owner-only");
+    ASSERT_EQ(session_.connect_vpn().controls, true);
+    ProcessResult shown = sandbox_->nmcli({"-t", "-f", "connection.permissions", "connection", "show", NAME});
+    EXPECT_EQ(trim(shown.out), "connection.permissions:user:root") << shown.err;
 }
 
 TEST(VpnWithoutNetworkManager, ConnectingExplainsAndTheProbeAnswersFalse) {

@@ -8,7 +8,7 @@ received to /run/velmora-vpn-plugin/<type>.json, opens a tun device and reports 
 IPv4 config, so NetworkManager marks the VPN "activated".
 
 Special values (nmcli's answer in brackets, rc=4):
-  secret password == "bad-password" -> Failure(LOGIN_FAILED)
+  secret password "bad-password..." -> Failure(LOGIN_FAILED)
                                        ["Error: Connection activation failed: Invalid secrets"]
   data gateway == "192.0.2.99"      -> Failure(CONNECT_FAILED)
                                        ["Error: Connection activation failed: Unknown reason"]
@@ -79,7 +79,7 @@ class Plugin(dbus.service.Object):
         vpn = conn["vpn"]
         data, secrets = vpn.get("data", {}), vpn.get("secrets", {})
         self._set_state(STARTING)
-        if secrets.get("password") == "bad-password":
+        if str(secrets.get("password", "")).startswith("bad-password"):
             GLib.timeout_add(200, self._fail, LOGIN_FAILED)
             return
         if data.get("gateway") == "127.0.0.98":

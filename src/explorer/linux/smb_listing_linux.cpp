@@ -1,5 +1,7 @@
-// SMB on Linux: one smbclient run per listing. The login reaches smbclient in an authentication
-// file that only we can read and that is gone as soon as the run ends.
+// SMB on Linux: one smbclient run per listing. The user and the domain are arguments; the password
+// reaches smbclient through a pipe that it reads as PASSWD_FD, so it is in no file, argument or
+// environment variable. smbclient is killed when the listing's thread ends, so it never outlives
+// the program, which ends without waiting for its workers.
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,7 +9,6 @@
 #include "explorer/smb_listing.h"
 #include "explorer/smb_text.h"
 #include "platform/find_executable.h"
-#include "platform/private_temp.h"
 #include "platform/process.h"
 
 namespace velmora {
@@ -19,23 +20,23 @@ std::vector<RemoteEntry> _smbclient_list(const std::string& host, int port, cons
     if (!tool) {
         throw std::runtime_error("SMB on Linux needs smbclient. Install it with: sudo apt install smbclient");
     }
-    std::optional<RemoveOnExit> auth_file;
-    if (!username.empty() || !password.empty()) {
-        auth_file.emplace(create_private_temp_file(".smbauth", smb_auth_file_text(username, password)));
-    }
     ProcessOptions options;
     options.argv.push_back(path_arg(*tool));
-    for (auto& arg :
-         smbclient_arguments(host, port, remote_path, auth_file ? path_arg(auth_file->path()) : "")) {
+    for (auto& arg : smbclient_arguments(host, port, remote_path, smbclient_login(username, password))) {
         options.argv.push_back(std::move(arg));
     }
     options.env["LC_ALL"] = "C";
+    options.env["PASSWD_FD"] = std::nullopt;
+    if (!password.empty()) {
+        options.env["PASSWD_FD"] = std::to_string(SECRET_INPUT_FD);
+        options.secret_input = password;
+    }
+    options.end_with_caller = true;
     bool deadline_first = budget.remaining() < limit;
     options.timeout = std::min(limit, budget.remaining());
     options.should_stop = [&budget] { return budget.abandoned(); };
     options.output_limit = budget.limits().max_bytes;
     ProcessResult result = run_process(options);
-    auth_file.reset();
 
     if (result.output_limited) {
         throw ListingStopped(budget.bytes_text());

@@ -3,11 +3,13 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -121,6 +123,113 @@ ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
     return n;
 }
 
+// The descriptors a child starts with: standard input (-1 for /dev/null), output, error, and the
+// secret pipe (-1 for none).
+struct ChildFds {
+    int in = -1;
+    int out = -1;
+    int err = -1;
+    int secret = -1;
+};
+
+// Starts a child that gets SIGKILL when the calling thread ends (posix_spawn cannot ask for that).
+// Everything is prepared before the fork; after it the child makes only calls that are safe
+// between fork and exec in a program with threads. Returns 0 or the errno of the failure.
+int spawn_ending_with_caller(pid_t& pid, const char* program, char* const argv[], char* const envp[],
+                             const ChildFds& fds, const char* working_dir, const sigset_t& default_signals) {
+    Fd report_read, report_write;
+    if (!make_pipe(report_read, report_write)) {
+        return errno;
+    }
+    int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null_fd < 0) {
+        return errno;
+    }
+    pid_t parent = ::getpid();
+    pid = ::fork();
+    if (pid == 0) {
+        auto fail = [&](int err) {
+            (void)!::write(report_write.fd, &err, sizeof err);
+            ::_exit(127);
+        };
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The caller may have ended before the signal was asked for.
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+        ::setpgid(0, 0);
+        for (int sig = 1; sig < NSIG; ++sig) {
+            if (sigismember(&default_signals, sig) == 1) {
+                ::signal(sig, SIG_DFL);
+            }
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        auto place = [&](int from, int to) {
+            if (from == to) {
+                ::fcntl(to, F_SETFD, 0);
+            } else if (::dup2(from, to) < 0) {
+                fail(errno);
+            }
+        };
+        place(fds.in >= 0 ? fds.in : null_fd, STDIN_FILENO);
+        place(fds.out, STDOUT_FILENO);
+        place(fds.err, STDERR_FILENO);
+        if (fds.secret >= 0) {
+            place(fds.secret, SECRET_INPUT_FD);
+        }
+        if (working_dir && ::chdir(working_dir) != 0) {
+            fail(errno);
+        }
+        ::execve(program, argv, envp);
+        fail(errno);
+    }
+    int fork_errno = errno;
+    ::close(null_fd);
+    report_write.reset();
+    if (pid < 0) {
+        return fork_errno;
+    }
+    int err = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(report_read.fd, &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof err)) {
+        int ignored = 0;
+        ::waitpid(pid, &ignored, 0);
+        return err;
+    }
+    return 0;
+}
+
+// Writes a small secret into a new pipe whose read end the child inherits. A password fits the
+// pipe's buffer many times over, so the write never waits for the child.
+bool secret_pipe(const std::string& secret, Fd& read_end) {
+    // POSIX promises this much room; more could block the write before the child exists.
+    if (secret.size() > PIPE_BUF) {
+        errno = E2BIG;
+        return false;
+    }
+    Fd write_end;
+    if (!make_pipe(read_end, write_end)) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < secret.size()) {
+        ssize_t n = write_without_sigpipe(write_end.fd, secret.data() + done, secret.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 int decode_status(int status) {
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
@@ -153,9 +262,10 @@ ProcessResult run_process(const ProcessOptions& options) {
         program = found->native();
     }
 
-    Fd in_read, in_write, out_read, out_write, err_read, err_write;
+    Fd in_read, in_write, out_read, out_write, err_read, err_write, secret_read;
     if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write) ||
-        (options.input && !make_pipe(in_read, in_write))) {
+        (options.input && !make_pipe(in_read, in_write)) ||
+        (options.secret_input && !secret_pipe(*options.secret_input, secret_read))) {
         result.error = errno_text(errno);
         return result;
     }
@@ -169,6 +279,9 @@ ProcessResult run_process(const ProcessOptions& options) {
     }
     posix_spawn_file_actions_adddup2(&actions, out_write.fd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err_write.fd, STDERR_FILENO);
+    if (secret_read.fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, secret_read.fd, SECRET_INPUT_FD);
+    }
     if (options.working_dir) {
         posix_spawn_file_actions_addchdir_np(&actions, options.working_dir->c_str());
     }
@@ -202,7 +315,15 @@ ProcessResult run_process(const ProcessOptions& options) {
     envp.push_back(nullptr);
 
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+    int rc = 0;
+    if (options.end_with_caller) {
+        ChildFds fds{options.input ? in_read.fd : -1, out_write.fd, err_write.fd, secret_read.fd};
+        rc = spawn_ending_with_caller(pid, program.c_str(), argv.data(), envp.data(), fds,
+                                      options.working_dir ? options.working_dir->c_str() : nullptr,
+                                      default_signals);
+    } else {
+        rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
@@ -210,6 +331,7 @@ ProcessResult run_process(const ProcessOptions& options) {
         return result;
     }
     result.started = true;
+    secret_read.reset();
     in_read.reset();
     out_write.reset();
     err_write.reset();

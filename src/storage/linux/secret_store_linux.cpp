@@ -4,7 +4,7 @@
 // Every call is asynchronous on a main context of our own and carries a cancellable: a missing bus
 // or service fails at once, and a service that does not answer is given up after KEYRING_DEADLINE,
 // so the window never waits long for a hung daemon. Only the unlock prompt, which the user answers,
-// may take longer.
+// may take longer; once it is answered the deadline is counted afresh for the calls that follow.
 
 // libsecret's prompt-path call is in the part of its API marked as subject to change.
 #define SECRET_API_SUBJECT_TO_CHANGE
@@ -82,11 +82,22 @@ std::string take_error(GError* error) {
     return text;
 }
 
-GHashTable* attributes(const std::optional<std::string>& ref) {
-    GHashTable* table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
-    g_hash_table_insert(table, g_strdup("application"), g_strdup(APPLICATION));
+struct HashTableUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using HashTablePtr = std::unique_ptr<GHashTable, HashTableUnref>;
+
+// A secret's bytes, released (and wiped by libsecret) when the owner goes, also when a call throws.
+struct SecretValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
+
+HashTablePtr attributes(const std::optional<std::string>& ref) {
+    HashTablePtr table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+    g_hash_table_insert(table.get(), g_strdup("application"), g_strdup(APPLICATION));
     if (ref) {
-        g_hash_table_insert(table, g_strdup("ref"), g_strdup(ref->c_str()));
+        g_hash_table_insert(table.get(), g_strdup("ref"), g_strdup(ref->c_str()));
     }
     return table;
 }
@@ -122,18 +133,16 @@ class KeyringStore : public SecretStore {
         }
         try {
             delete_items(search(ref, SECRET_SEARCH_ALL));
-            GHashTable* attrs = attributes(ref);
+            HashTablePtr attrs = attributes(ref);
             std::string label = "Velmora Secure (" + ref + ")";
-            SecretValue* value =
-                secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain");
+            SecretValuePtr value(
+                secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
             GObjectRef<GAsyncResult> done = call(
                 [&](GCancellable* c, GAsyncReadyCallback cb, gpointer data) {
-                    secret_item_create(collection_.get(), nullptr, attrs, label.c_str(), value,
+                    secret_item_create(collection_.get(), nullptr, attrs.get(), label.c_str(), value.get(),
                                        SECRET_ITEM_CREATE_NONE, c, cb, data);
                 },
                 deadline_);
-            secret_value_unref(value);
-            g_hash_table_unref(attrs);
             GError* error = nullptr;
             GObjectRef<SecretItem> item(secret_item_create_finish(done.get(), &error));
             if (!item.get()) {
@@ -156,14 +165,13 @@ class KeyringStore : public SecretStore {
         if (!found.items) {
             return {};
         }
-        SecretValue* secret = secret_item_get_secret(SECRET_ITEM(found.items->data));
+        SecretValuePtr secret(secret_item_get_secret(SECRET_ITEM(found.items->data)));
         if (!secret) {
             return {};
         }
         gsize length = 0;
-        const gchar* bytes = secret_value_get(secret, &length);
+        const gchar* bytes = secret_value_get(secret.get(), &length);
         std::string text(bytes, length);
-        secret_value_unref(secret);
         if (!is_utf8(text)) {
             throw SecretDecodeError("the keyring item is not UTF-8 text");
         }
@@ -179,12 +187,11 @@ class KeyringStore : public SecretStore {
             ItemList doomed;
             const std::string prefix = section + ".";
             for (GList* it = all.items; it; it = it->next) {
-                GHashTable* attrs = secret_item_get_attributes(SECRET_ITEM(it->data));
-                auto* ref = static_cast<const char*>(g_hash_table_lookup(attrs, "ref"));
+                HashTablePtr attrs(secret_item_get_attributes(SECRET_ITEM(it->data)));
+                auto* ref = static_cast<const char*>(g_hash_table_lookup(attrs.get(), "ref"));
                 if (ref && std::string(ref).rfind(prefix, 0) == 0) {
                     doomed.items = g_list_prepend(doomed.items, g_object_ref(it->data));
                 }
-                g_hash_table_unref(attrs);
             }
             delete_items(std::move(doomed));
         } catch (const KeyringError& error) {
@@ -325,6 +332,8 @@ class KeyringStore : public SecretStore {
             },
             Clock::now() + KEYRING_PROMPT_LIMIT);
         GVariant* answer = secret_service_prompt_at_dbus_path_finish(service_.get(), got.get(), &error);
+        // The user took the time they needed; the calls after the prompt get a deadline of their own.
+        deadline_ = Clock::now() + KEYRING_DEADLINE;
         if (!answer) {
             // A dismissed prompt gives no value and no error: the collection stays locked.
             if (error) {
@@ -350,14 +359,13 @@ class KeyringStore : public SecretStore {
     }
 
     ItemList search(const std::optional<std::string>& ref, int flags) {
-        GHashTable* attrs = attributes(ref);
+        HashTablePtr attrs = attributes(ref);
         GObjectRef<GAsyncResult> got = call(
             [&](GCancellable* c, GAsyncReadyCallback cb, gpointer data) {
-                secret_collection_search(collection_.get(), nullptr, attrs,
+                secret_collection_search(collection_.get(), nullptr, attrs.get(),
                                          static_cast<SecretSearchFlags>(flags), c, cb, data);
             },
             deadline_);
-        g_hash_table_unref(attrs);
         GError* error = nullptr;
         ItemList found;
         found.items = secret_collection_search_finish(collection_.get(), got.get(), &error);

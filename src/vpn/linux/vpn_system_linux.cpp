@@ -1,7 +1,14 @@
 // The VPN on Linux: a NetworkManager connection driven with nmcli.
 
+#include <pwd.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "common/text_util.h"
 #include "platform/find_executable.h"
+#include "platform/private_temp.h"
 #include "vpn/nmcli_commands.h"
 #include "vpn/vpn_form.h"
 #include "vpn/vpn_system.h"
@@ -16,6 +23,48 @@ VpnAttempt ended(VpnNoticeKind kind, std::string text) {
     return attempt;
 }
 
+// The signed-in user's name, or "" when the system does not know it.
+std::string signed_in_user() {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
+        return {};
+    }
+    return found->pw_name;
+}
+
+// nmcli's editor appends every command it reads, secrets included, to $HOME/.nmcli-history. It runs
+// with a HOME of its own: a 0700 folder in the private temporary folder, removed with the history
+// when the run ends (a time-out included), and the editor is killed should the program end first.
+ProcessResult run_secrets_editor(const std::string& name, const std::string& input) {
+    ProcessResult failed;
+    failed.error = "cannot create a private folder for nmcli";
+    std::string pattern;
+    try {
+        pattern = path_arg(private_temp_dir() / "nmcli-home-XXXXXX");
+    } catch (const std::filesystem::filesystem_error&) {
+        return failed;
+    }
+    if (!::mkdtemp(pattern.data())) {
+        return failed;
+    }
+    struct RemoveFolder {
+        std::filesystem::path path;
+        ~RemoveFolder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } home{pattern};
+    ProcessOptions options;
+    options.argv = {"nmcli", "connection", "edit", name};
+    options.input = input;
+    options.env["HOME"] = pattern;
+    options.end_with_caller = true;
+    options.timeout = NMCLI_CHANGE_LIMIT;
+    return run_process(options);
+}
+
 }  // namespace
 
 std::optional<VpnStatusLine> vpn_preparing_status() {
@@ -28,12 +77,11 @@ VpnAttempt run_vpn_attempt(const VpnRequest& request) {
     }
     bool l2tp = request.type_word == "l2tp";
     // The secrets travel as lines of the edit commands, where a control character cannot be sent.
-    if (!fits_edit_line(request.password) || (l2tp && !fits_edit_line(request.psk))) {
-        VpnAttempt attempt;
-        attempt.dialled = true;
-        attempt.result.started = true;
-        attempt.result.exit_code = 1;
-        return attempt;
+    if (!fits_edit_line(request.password)) {
+        return ended(VpnNoticeKind::error_box, VPN_TEXT_PASSWORD_CONTROL);
+    }
+    if (l2tp && !fits_edit_line(request.psk)) {
+        return ended(VpnNoticeKind::error_box, VPN_TEXT_PSK_CONTROL);
     }
     auto timed_out = [](const ProcessResult& r, std::chrono::seconds limit) {
         return r.timed_out
@@ -52,14 +100,15 @@ VpnAttempt run_vpn_attempt(const VpnRequest& request) {
     }
     std::string data = nmcli_vpn_data(request.server, request.user, l2tp);
     if (auto end = timed_out(
-            run_vpn_tool(nmcli_add_arguments(request.name, request.type_word, data), NMCLI_CHANGE_LIMIT),
+            run_vpn_tool(nmcli_add_arguments(request.name, request.type_word, data, signed_in_user()),
+                         NMCLI_CHANGE_LIMIT),
             NMCLI_CHANGE_LIMIT)) {
         return *end;
     }
     // A profile that could not be made or given its secrets shows up when it is brought up.
-    if (auto end = timed_out(run_vpn_tool({"nmcli", "connection", "edit", request.name}, NMCLI_CHANGE_LIMIT,
-                                          nmcli_secrets_input(request.password, request.psk, l2tp)),
-                             NMCLI_CHANGE_LIMIT)) {
+    if (auto end = timed_out(
+            run_secrets_editor(request.name, nmcli_secrets_input(request.password, request.psk, l2tp)),
+            NMCLI_CHANGE_LIMIT)) {
         return *end;
     }
     ProcessResult up = run_vpn_tool({"nmcli", "connection", "up", request.name}, NMCLI_UP_LIMIT);

@@ -35,6 +35,13 @@ void copy_into(WCHAR (&field)[N], const std::string& text) {
     SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
 }
 
+// RasDial's notifier of type 2 (RasDialFunc2): called on a thread of the system at every change of
+// the connection's state. It only wakes the dialling worker, which asks for the state itself.
+DWORD WINAPI on_dial_state(ULONG_PTR callback_id, DWORD, HRASCONN, UINT, RASCONNSTATE, DWORD, DWORD) {
+    SetEvent(reinterpret_cast<HANDLE>(callback_id));
+    return 1;  // keep the notifications coming
+}
+
 // Hangs up and waits (briefly) until the system has released the connection, as RasHangUp asks.
 void hang_up(HRASCONN connection) {
     RasHangUpW(connection);
@@ -65,9 +72,13 @@ RasDialOutcome ras_dial(const std::string& entry, const std::string& user, const
         SecureZeroMemory(params.szPassword, sizeof params.szPassword);
         return outcome;
     }
+    // With a notifier the call returns at once. No notifier type takes an event handle (0xFFFFFFFF
+    // means a window for WM_RASDIALEVENT), so a RasDialFunc2 callback signals the event; its
+    // callback id carries the handle.
+    params.dwCallbackId = reinterpret_cast<ULONG_PTR>(changed);
     HRASCONN connection = nullptr;
-    // Notifier type 0xFFFFFFFF: the call returns at once and signals the event at every change.
-    DWORD code = RasDialW(nullptr, nullptr, &params, 0xFFFFFFFF, changed, &connection);
+    DWORD code =
+        RasDialW(nullptr, nullptr, &params, 2, reinterpret_cast<LPVOID>(&on_dial_state), &connection);
     SecureZeroMemory(params.szPassword, sizeof params.szPassword);
     ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(limit.count());
     while (code == 0) {
