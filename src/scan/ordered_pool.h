@@ -73,12 +73,18 @@ class OrderedPool {
     // An entry whose outcome is known already; it keeps its place in the order.
     void add_done(Outcome outcome) {
         std::lock_guard lock(mutex_);
-        slots_.push_back(Slot{Job(), std::move(outcome), true});
+        slots_.push_back(Slot{Job(), std::move(outcome), false});
     }
 
     bool oldest_ready() const {
         std::lock_guard lock(mutex_);
         return !slots_.empty() && slots_.front().outcome.has_value();
+    }
+
+    // Whether a thread has begun the oldest job (it may have finished it too).
+    bool oldest_begun() const {
+        std::lock_guard lock(mutex_);
+        return !slots_.empty() && slots_.front().begun;
     }
 
     // The oldest entry's outcome, once it is there; it then leaves the pool. Nothing, and the entry
@@ -90,7 +96,7 @@ class OrderedPool {
             return std::nullopt;
         }
         Slot& oldest = slots_.front();
-        if (!oldest.begun) {
+        if (!oldest.begun && !oldest.outcome) {
             run(oldest, lock);
         }
         while (!oldest.outcome) {
@@ -125,13 +131,13 @@ class OrderedPool {
         slot.outcome = std::move(outcome);
     }
 
-    // Slots are begun in order; `next_` is the first that may not be.
+    // Jobs are begun in order; `next_` is the first slot that may hold one not begun.
     void work() {
         std::unique_lock lock(mutex_);
         while (true) {
             ++idle_;
             work_added_.wait(lock, [this] {
-                while (next_ < slots_.size() && slots_[next_].begun) {
+                while (next_ < slots_.size() && (slots_[next_].begun || slots_[next_].outcome)) {
                     ++next_;
                 }
                 return closing_ || next_ < slots_.size();

@@ -214,7 +214,8 @@ bool Scanner::_post(FileOutcome outcome, ScanCounters& counters) {
         case Kind::judged:
             report(ResultEvent{std::move(outcome.file), std::move(outcome.classification.first),
                                std::move(outcome.classification.second)});
-            break;
+            // A stop pressed as the row appeared: the next file's turn does not come.
+            return !stop.load();
         case Kind::refused:
             ++counters.locked_skipped;
             log_info("Skipped inaccessible file during scan: " + path_to_text(outcome.file));
@@ -222,14 +223,15 @@ bool Scanner::_post(FileOutcome outcome, ScanCounters& counters) {
         default:
             log_warning("Cannot scan " + path_to_text(outcome.file) + ": " + outcome.error);
             report(ErrorEvent{std::move(outcome.file), std::move(outcome.error), ""});
-            break;
+            return !stop.load();
     }
     return true;
 }
 
 // The files are judged ahead of their turn by the workers, but each is reported at its turn as a
-// walk of one file at a time would: a stop seen at a file's turn ends the walk before it, and a
-// stop while the file is still being judged ends the walk with the file counted.
+// walk of one file at a time would: a stop set while a row was reported ends the walk before the
+// next file; a stop seen at a file's turn or while it is still judged ends the walk with the file
+// counted when a worker had begun it.
 ScanCounters Scanner::_walk(const fs::path& target, Window& under_way) {
     ScanCounters counters;
     fs::path quarantine = canonical_or_empty(storage_paths().QUARANTINE);
@@ -239,14 +241,19 @@ ScanCounters Scanner::_walk(const fs::path& target, Window& under_way) {
     bool inside_quarantine =
         !quarantine.empty() && !target_real.empty() && is_inside(target_real, quarantine);
 
+    auto stopped = [&] {
+        if (under_way.oldest_begun()) {
+            ++counters.counted;
+        }
+        return false;
+    };
     auto post_oldest = [&] {
         if (stop.load()) {
-            return false;
+            return stopped();
         }
         auto outcome = under_way.take([this] { return stop.load(); });
         if (!outcome) {
-            ++counters.counted;
-            return false;
+            return stopped();
         }
         return _post(std::move(*outcome), counters);
     };
@@ -254,7 +261,7 @@ ScanCounters Scanner::_walk(const fs::path& target, Window& under_way) {
     auto handle = [&](const fs::path& file) {
         if (stop.load()) {
             ended = true;
-            return false;
+            return stopped();
         }
         if (inside_quarantine) {
             return true;

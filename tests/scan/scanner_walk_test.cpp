@@ -14,6 +14,7 @@
 #include "storage/activity_log.h"
 #include "support/data_dir_fixture.h"
 #include "support/event_sink.h"
+#include "support/open_files.h"
 #include "support/stand_in.h"
 #include "support/unprivileged.h"
 #include "support/wait.h"
@@ -253,17 +254,6 @@ TEST_F(ScannerWalk, NamesThatAreNotTextAreReportedWithTheirExactPath) {
     EXPECT_EQ(sink.of<ResultEvent>()[0].path.native(), odd.native());
 }
 
-bool file_is_open_here(const fs::path& file) {
-    std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
-        std::error_code link_ec;
-        if (fs::read_symlink(fd.path(), link_ec) == file) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TEST_F(ScannerWalk, AStopWhileHashingAHugeFileEndsTheWalkAtOnce) {
     fs::path big = root_ / "big" / "disk.img";
     fs::create_directories(big.parent_path());
@@ -272,7 +262,7 @@ TEST_F(ScannerWalk, AStopWhileHashingAHugeFileEndsTheWalkAtOnce) {
     test::EventSink sink;
     auto scanner = std::make_shared<Scanner>(sink.callback());
     std::thread worker([scanner, &big] { scanner->scan(big.parent_path()); });
-    ASSERT_TRUE(test::wait_until([&] { return file_is_open_here(big); }));
+    ASSERT_TRUE(test::wait_until([&] { return test::file_is_open_here(big); }));
     auto stopped_at = std::chrono::steady_clock::now();
     scanner->stop = true;
     ASSERT_TRUE(test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 5s));
