@@ -1,5 +1,7 @@
 #include "scan/clamav_engine.h"
 
+#include <memory>
+
 #include "platform/read_file.h"
 #include "platform/system_paths.h"
 #include "scan/clamav.h"
@@ -128,12 +130,25 @@ std::optional<bool> ClamavEngine::ask_daemon(const fs::path& file, const std::at
 }
 
 bool ClamavEngine::ask_clamscan(const fs::path& file, const std::atomic<bool>& stop) {
-    std::unique_lock turn(clamscan_turn_, std::defer_lock);
-    while (!turn.try_lock_for(50ms)) {
-        if (stop.load()) {
-            return false;
+    {
+        std::unique_lock lock(clamscan_mutex_);
+        while (clamscan_running_) {
+            if (stop.load()) {
+                return false;
+            }
+            clamscan_done_.wait_for(lock, 50ms);
         }
+        clamscan_running_ = true;
     }
+    // Given back however the check ends.
+    auto give_back = [this](ClamavEngine*) {
+        {
+            std::lock_guard lock(clamscan_mutex_);
+            clamscan_running_ = false;
+        }
+        clamscan_done_.notify_one();
+    };
+    std::unique_ptr<ClamavEngine, decltype(give_back)> turn(this, give_back);
     return clamav_check(setup_.clamscan, file, stop);
 }
 

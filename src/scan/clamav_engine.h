@@ -6,6 +6,7 @@
 // daemon could not make is made again with clamscan, so a failure is never taken for a clean file.
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -66,7 +67,9 @@ class ClamavEngine {
     PrivateClamdUser user_;
     // Each clamscan loads the whole database (a gigabyte and seconds with the public one): several
     // at once would multiply that.
-    std::timed_mutex clamscan_turn_;
+    std::mutex clamscan_mutex_;
+    std::condition_variable clamscan_done_;
+    bool clamscan_running_ = false;
 };
 
 }  // namespace velmora

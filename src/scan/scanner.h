@@ -1,7 +1,7 @@
 #pragma once
 // The scanner: walks one folder (or checks one file) and gives every file the verdict SAFE, REVIEW
-// or THREAT from the signature list, two heuristics and ClamAV. It runs on a worker thread and
-// reports through its callback only.
+// or THREAT from the signature list, two heuristics and ClamAV. It runs on a worker thread, judges
+// the files on a pool of its own, and reports through its callback only, from that worker thread.
 
 #include <atomic>
 #include <cstdint>

@@ -40,6 +40,13 @@ bool process_ended(long pid) {
     return after_name != std::string::npos && line.size() > after_name + 2 && line[after_name + 2] == 'Z';
 }
 
+// Where the checks of one case go, and the route the engine must have taken.
+struct RouteCase {
+    const char* name;
+    ClamavSetup setup;
+    ClamavEngine::Route route;
+};
+
 class ClamdTest : public test::DataDirTest {
   protected:
     void SetUp() override {
@@ -147,17 +154,12 @@ TEST_F(ClamdTest, EveryRouteGivesTheSameVerdicts) {
     const std::vector<std::pair<fs::path, bool>> files = {
         {hit, true}, {clean, false}, {blanks, true}, {ours, true}, {vanished, false}};
 
-    struct Route {
-        const char* name;
-        ClamavSetup setup;
-        ClamavEngine::Route route;
-    };
-    const Route routes[] = {
+    const RouteCase routes[] = {
         {"clamscan", clamscan_only(), ClamavEngine::Route::clamscan},
         {"our daemon", own_daemon(), ClamavEngine::Route::private_daemon},
         {"system daemon", system_daemon(), ClamavEngine::Route::system_daemon},
     };
-    for (const Route& route : routes) {
+    for (const RouteCase& route : routes) {
         SCOPED_TRACE(route.name);
         fs::remove(calls_);
         ClamavEngine engine(route.setup);
@@ -351,16 +353,11 @@ TEST_F(ClamdTest, ChecksFromSeveralThreadsAtOnceGoThroughOneDaemon) {
         files.emplace_back(root_.write("many/f" + std::to_string(i) + ".exe", infected ? PAYLOAD : "clean\n"),
                            infected);
     }
-    struct Route {
-        const char* name;
-        ClamavSetup setup;
-        ClamavEngine::Route route;
-    };
-    const Route routes[] = {
+    const RouteCase routes[] = {
         {"our daemon", own_daemon(), ClamavEngine::Route::private_daemon},
         {"system daemon", system_daemon(), ClamavEngine::Route::system_daemon},
     };
-    for (const Route& route : routes) {
+    for (const RouteCase& route : routes) {
         SCOPED_TRACE(route.name);
         int starts = PrivateClamd::instance().starts();
         ClamavEngine engine(route.setup);
