@@ -85,6 +85,13 @@ double stop_to_done_ms(const fs::path& target) {
     return done ? std::chrono::duration<double, std::milli>(done_at - stopped_at).count() : -1;
 }
 
+// The processor seconds of this process per second of the body's wall time.
+double busy_cores(const std::function<void()>& body) {
+    double cpu = bench::own_cpu_seconds();
+    double wall = bench::best_seconds(body, 1);
+    return (bench::own_cpu_seconds() - cpu) / wall;
+}
+
 // "find ROOT -type f -print0 | xargs -0 -P CORES [-n1] TOOL...".
 std::vector<std::string> on_every_core(const fs::path& root, std::size_t cores, bool one_file_each,
                                        const std::string& tool) {
@@ -130,11 +137,12 @@ int main(int argc, char** argv) {
     std::printf("cores: %zu (this process may run on; the scan's workers and xargs -P use it)\n", cores);
 
     run_scanner(large);  // warm the file cache
-    auto [ours_large, ssl_all] = bench::best_seconds_alternating(
-        [&] { run_scanner(large); },
-        [&] { bench::run_quiet(on_every_core(large, cores, true, "openssl dgst -sha256")); });
-    double one_large = bench::best_seconds([&] { run_scanner(large, 1); });
-    double ssl_one = bench::best_seconds([&] { bench::run_quiet(ssl_large); });
+    auto large_times = bench::best_seconds_in_turn(
+        {[&] { run_scanner(large); }, [&] { run_scanner(large, 1); },
+         [&] { bench::run_quiet(on_every_core(large, cores, true, "openssl dgst -sha256")); },
+         [&] { bench::run_quiet(ssl_large); }});
+    double ours_large = large_times[0], one_large = large_times[1], ssl_all = large_times[2],
+           ssl_one = large_times[3];
     double gib = 1.0;
     std::printf(
         "large files: ours %.2f GiB/s, ours on one thread %.2f GiB/s, openssl on every core %.2f GiB/s, "
@@ -142,18 +150,20 @@ int main(int argc, char** argv) {
         gib / ours_large, gib / one_large, gib / ssl_all, gib / ssl_one);
     std::printf("throughput vs openssl dgst -sha256 on every core: %.2fx (goal >= 0.80x)\n",
                 ssl_all / ours_large);
-    std::printf("throughput vs one thread: %.2fx (goal >= 1.80x on 2 cores)\n", one_large / ours_large);
+    std::printf("throughput vs one thread: %.2fx (goal >= 1.80x on 2 cores); cores kept busy: %.2f\n",
+                one_large / ours_large, busy_cores([&] { run_scanner(large); }));
     std::printf("one thread vs one openssl dgst -sha256: %.2fx\n", ssl_one / one_large);
 
     run_scanner(small);
-    auto [ours_small, sha_all] = bench::best_seconds_alternating(
-        [&] { run_scanner(small); },
-        [&] { bench::run_quiet(on_every_core(small, cores, false, "sha256sum")); });
-    double one_small = bench::best_seconds([&] { run_scanner(small, 1); });
+    auto small_times = bench::best_seconds_in_turn(
+        {[&] { run_scanner(small); }, [&] { run_scanner(small, 1); },
+         [&] { bench::run_quiet(on_every_core(small, cores, false, "sha256sum")); }});
+    double ours_small = small_times[0], one_small = small_times[1], sha_all = small_times[2];
     bench::report("20,000 small files", ours_small,
                   "find | xargs -0 -P" + std::to_string(cores) + " sha256sum", sha_all, "goal <= 1.00");
-    std::printf("20,000 small files on one thread: %.3f s (%.2fx the time of the workers)\n", one_small,
-                one_small / ours_small);
+    std::printf(
+        "20,000 small files on one thread: %.3f s (%.2fx the time of the workers); cores kept busy: %.2f\n",
+        one_small, one_small / ours_small, busy_cores([&] { run_scanner(small); }));
 
     double fastest = 1e300, slowest = 0;
     for (int i = 0; i < 5; ++i) {
