@@ -1,12 +1,15 @@
 // ClamAV checks of risky files: clamscan once per file against our own daemon that keeps the
-// database loaded, in one run on the same files and the same database.
+// database loaded, in one run on the same files and the same database; then a scan of the folder on
+// every core through one running daemon against that daemon's own client, clamdscan --multiscan
+// --fdpass, on the same files.
 //
 //   bench_clamav [FILES]   (default 100)
 //
 // The database holds 300,000 generated signatures: 250,000 MD5 signatures of random contents (as
 // `sigtool --md5` writes them) and 50,000 body signatures of random bytes, plus one for the
-// payload that a tenth of the files carry. Goal: the daemon at least 20x faster, and under 20 ms
-// per file once it has loaded the database.
+// payload that a tenth of the files carry. Goals: the daemon at least 20x faster than clamscan per
+// file, and under 20 ms per file once it has loaded the database; the scan at most 1.2x the time of
+// clamdscan, with the same detections.
 
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -16,11 +19,20 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "common/hex_text.h"
+#include "common/ui_event.h"
+#include "common/verdict.h"
+#include "platform/core_count.h"
 #include "platform/find_executable.h"
+#include "platform/owned_process.h"
 #include "platform/private_temp.h"
+#include "platform/process.h"
 #include "scan/clamav_engine.h"
+#include "scan/clamd_client.h"
+#include "scan/scanner.h"
+#include "storage/storage_paths.h"
 #include "support/bench_util.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +106,62 @@ Run check_all(ClamavEngine& engine, const std::vector<fs::path>& files, long* da
     return run;
 }
 
+// A daemon as a system runs one, on the bench's database, answering on `socket`.
+long start_daemon(const fs::path& root, const fs::path& config) {
+    fs::path socket = root / "clamd.sock";
+    std::ofstream(config) << "LocalSocket " << socket.string() << "\nFixStaleSocket yes\nForeground yes\n"
+                          << "LogSyslog no\nDatabaseDirectory " << (root / "db").string() << "\n";
+    OwnedProcess daemon =
+        start_owned_process({"/usr/sbin/clamd", "--config-file=" + config.string()}, root / "clamd.log");
+    auto give_up = Clock::now() + std::chrono::minutes(2);
+    while (daemon.pid > 0 && Clock::now() < give_up) {
+        auto pong = clamd_command(socket, "PING", std::chrono::seconds(1));
+        if (pong && *pong == "PONG") {
+            return daemon.pid;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::fprintf(stderr, "the daemon did not start: %s\n", daemon.error.c_str());
+    if (daemon.pid > 0) {
+        end_owned_process(daemon.pid, std::chrono::seconds(2));
+    }
+    return -1;
+}
+
+// A scan of `folder` through the daemon of `config`: its seconds and its THREAT rows.
+Run scan_through(const fs::path& folder, const fs::path& clamscan, const fs::path& config,
+                 std::size_t workers) {
+    Run run;
+    Scanner scanner([&](UiEvent e) {
+        auto* result = std::get_if<ResultEvent>(&e);
+        run.found += result && result->verdict == THREAT ? 1 : 0;
+    });
+    scanner.clamscan = clamscan;
+    scanner.clamav_setup_for = [&](const fs::path& tool) {
+        return ClamavSetup{tool, std::nullopt, config, std::nullopt};
+    };
+    scanner.workers = workers;
+    auto start = Clock::now();
+    scanner.scan(folder);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return run;
+}
+
+Run clamdscan(const fs::path& folder, const fs::path& config) {
+    ProcessOptions options;
+    options.argv = {"clamdscan",    "--config-file=" + config.string(),
+                    "--multiscan",  "--fdpass",
+                    "--no-summary", folder.string()};
+    Run run;
+    auto start = Clock::now();
+    ProcessResult result = run_process(options);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (std::size_t at = 0; (at = result.out.find(" FOUND\n", at)) != std::string::npos; ++at) {
+        ++run.found;
+    }
+    return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +211,36 @@ int main(int argc, char** argv) {
     std::printf("daemon memory: %.0f MiB resident\n", daemon_kib / 1024.0);
     bench::report("clamav " + std::to_string(count) + " files", ours.seconds, "clamscan per file",
                   peer.seconds, "daemon at least 20x faster: ratio at most 0.05");
+
+    // One running daemon for both: a scan of the folder on every core, and clamdscan.
+    std::size_t cores = usable_cores();
+    std::printf("cores: %zu\n", cores);
+    StoragePaths paths = compute_storage_paths([](const std::string&) { return std::nullopt; }, root / "home",
+                                               root / "resources");
+    set_storage_paths(paths);  // the scanner's data folder is the bench's own
+    fs::path config = root / "clamd.conf";
+    long daemon_pid = start_daemon(root, config);
+    if (daemon_pid <= 0) {
+        fs::remove_all(root, ec);
+        return 1;
+    }
+    Run scan_one{1e300}, scan_all{1e300}, multiscan{1e300};
+    auto keep_faster = [](Run& best, Run run) { best = run.seconds < best.seconds ? run : best; };
+    for (int i = 0; i < 3; ++i) {
+        keep_faster(scan_all, scan_through(root / "files", wrapper, config, cores));
+        keep_faster(multiscan, clamdscan(root / "files", config));
+        keep_faster(scan_one, scan_through(root / "files", wrapper, config, 1));
+    }
+    end_owned_process(daemon_pid, std::chrono::seconds(2));
+    std::printf(
+        "scan through one daemon: %.3f s on %zu workers, %.3f s on one thread, %d and %d found; "
+        "clamdscan --multiscan --fdpass %.3f s, %d found\n",
+        scan_all.seconds, cores, scan_one.seconds, scan_all.found, scan_one.found, multiscan.seconds,
+        multiscan.found);
+    bench::report("scan of " + std::to_string(count) + " risky files", scan_all.seconds,
+                  "clamdscan --multiscan --fdpass", multiscan.seconds, "goal <= 1.20, the same detections");
     fs::remove_all(root, ec);
-    return ours.found == peer.found ? 0 : 1;
+    bool same =
+        ours.found == peer.found && scan_all.found == multiscan.found && scan_one.found == multiscan.found;
+    return same ? 0 : 1;
 }

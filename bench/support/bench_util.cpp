@@ -21,14 +21,20 @@ double best_seconds(const std::function<void()>& body, int runs) {
     return best;
 }
 
-std::pair<double, double> best_seconds_alternating(const std::function<void()>& ours,
-                                                   const std::function<void()>& peer, int runs) {
-    std::pair<double, double> best{1e300, 1e300};
+std::vector<double> best_seconds_in_turn(const std::vector<std::function<void()>>& bodies, int runs) {
+    std::vector<double> best(bodies.size(), 1e300);
     for (int i = 0; i < runs; ++i) {
-        best.first = std::min(best.first, best_seconds(ours, 1));
-        best.second = std::min(best.second, best_seconds(peer, 1));
+        for (std::size_t b = 0; b < bodies.size(); ++b) {
+            best[b] = std::min(best[b], best_seconds(bodies[b], 1));
+        }
     }
     return best;
+}
+
+std::pair<double, double> best_seconds_alternating(const std::function<void()>& ours,
+                                                   const std::function<void()>& peer, int runs) {
+    auto best = best_seconds_in_turn({ours, peer}, runs);
+    return {best[0], best[1]};
 }
 
 double peak_rss_mib() {

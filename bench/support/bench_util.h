@@ -17,6 +17,9 @@ double best_seconds(const std::function<void()>& body, int runs = 3);
 std::pair<double, double> best_seconds_alternating(const std::function<void()>& ours,
                                                    const std::function<void()>& peer, int runs = 5);
 
+// The same for any number of bodies, taken in turn: the best seconds of each, in their order.
+std::vector<double> best_seconds_in_turn(const std::vector<std::function<void()>>& bodies, int runs = 5);
+
 // Peak resident memory of this process so far, in MiB.
 double peak_rss_mib();
 

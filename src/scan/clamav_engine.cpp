@@ -1,5 +1,7 @@
 #include "scan/clamav_engine.h"
 
+#include <memory>
+
 #include "platform/read_file.h"
 #include "platform/system_paths.h"
 #include "scan/clamav.h"
@@ -74,7 +76,6 @@ void ClamavEngine::finish() {
 }
 
 void ClamavEngine::choose_route() {
-    route_ = Route::clamscan;
     if (setup_.system_config) {
         auto socket = clamd_local_socket(read_whole_file(*setup_.system_config).value_or(""));
         if (socket) {
@@ -89,24 +90,23 @@ void ClamavEngine::choose_route() {
             }
         }
     }
-    if (setup_.clamd) {
-        route_ = Route::private_daemon;
-    }
+    route_ = setup_.clamd ? Route::private_daemon : Route::clamscan;
 }
 
 std::optional<bool> ClamavEngine::ask_daemon(const fs::path& file, const std::atomic<bool>& stop) {
-    if (route_ == Route::system_daemon) {
+    Route route = route_.load();
+    if (route == Route::system_daemon) {
         ClamdVerdict verdict = clamd_check_file(system_socket_, file, system_transfer_, stop);
         if (verdict != ClamdVerdict::failed) {
             return verdict == ClamdVerdict::found;
         }
-        if (!stop.load() && !clamd_command(system_socket_, "PING", 2s)) {
+        if (!stop.load() && !clamd_command(system_socket_, "PING", 2s) &&
+            route_.exchange(Route::clamscan) == Route::system_daemon) {
             log_warning("The system's ClamAV daemon stopped answering; checks go to clamscan");
-            route_ = Route::clamscan;
         }
         return std::nullopt;
     }
-    if (route_ == Route::private_daemon) {
+    if (route == Route::private_daemon) {
         PrivateClamd& daemon = PrivateClamd::instance();
         auto socket = daemon.socket_for(user_, {*setup_.clamd, setup_.database}, stop);
         if (!socket) {
@@ -129,9 +129,35 @@ std::optional<bool> ClamavEngine::ask_daemon(const fs::path& file, const std::at
     return std::nullopt;
 }
 
+bool ClamavEngine::ask_clamscan(const fs::path& file, const std::atomic<bool>& stop) {
+    {
+        std::unique_lock lock(clamscan_mutex_);
+        while (clamscan_running_) {
+            if (stop.load()) {
+                return false;
+            }
+            clamscan_done_.wait_for(lock, 50ms);
+        }
+        clamscan_running_ = true;
+    }
+    // Given back however the check ends.
+    auto give_back = [this](ClamavEngine*) {
+        {
+            std::lock_guard lock(clamscan_mutex_);
+            clamscan_running_ = false;
+        }
+        clamscan_done_.notify_one();
+    };
+    std::unique_ptr<ClamavEngine, decltype(give_back)> turn(this, give_back);
+    return clamav_check(setup_.clamscan, file, stop);
+}
+
 bool ClamavEngine::detect(const fs::path& file, const std::atomic<bool>& stop) {
-    if (route_ == Route::undecided) {
-        choose_route();
+    if (route_.load() == Route::undecided) {
+        std::lock_guard lock(route_mutex_);
+        if (route_.load() == Route::undecided) {
+            choose_route();
+        }
     }
     if (auto answer = ask_daemon(file, stop)) {
         return *answer;
@@ -139,7 +165,7 @@ bool ClamavEngine::detect(const fs::path& file, const std::atomic<bool>& stop) {
     if (stop.load()) {
         return false;
     }
-    return clamav_check(setup_.clamscan, file, stop);
+    return ask_clamscan(file, stop);
 }
 
 }  // namespace velmora

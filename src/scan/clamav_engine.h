@@ -6,7 +6,9 @@
 // daemon could not make is made again with clamscan, so a failure is never taken for a clean file.
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 #include "scan/clamd_client.h"
@@ -41,24 +43,33 @@ class ClamavEngine {
     ClamavEngine& operator=(const ClamavEngine&) = delete;
 
     // True when ClamAV reports the file infected; false for a clean file, every failure and a stop.
-    // `stop` is polled every 50 ms.
+    // `stop` is polled every 50 ms. Several threads may check at once: the daemon takes a
+    // connection from each, while clamscan checks go one at a time.
     bool detect(const std::filesystem::path& file, const std::atomic<bool>& stop);
-    // The scan has ended: our own daemon is let go (the last user stops it).
+    // The scan has ended, and no check is under way: our own daemon is let go (the last user stops
+    // it).
     void finish();
 
     const ClamavSetup& setup() const { return setup_; }
-    Route route() const { return route_; }
+    Route route() const { return route_.load(); }
 
   private:
     void choose_route();
     // The daemon's answer, or nothing when it could not check the file.
     std::optional<bool> ask_daemon(const std::filesystem::path& file, const std::atomic<bool>& stop);
+    bool ask_clamscan(const std::filesystem::path& file, const std::atomic<bool>& stop);
 
     ClamavSetup setup_;
-    Route route_ = Route::undecided;
+    std::atomic<Route> route_{Route::undecided};
+    std::mutex route_mutex_;  // held while the route is chosen
     std::filesystem::path system_socket_;
     ClamdTransfer system_transfer_ = ClamdTransfer::fd_passing;
     PrivateClamdUser user_;
+    // Each clamscan loads the whole database (a gigabyte and seconds with the public one): several
+    // at once would multiply that.
+    std::mutex clamscan_mutex_;
+    std::condition_variable clamscan_done_;
+    bool clamscan_running_ = false;
 };
 
 }  // namespace velmora

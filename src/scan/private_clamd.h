@@ -21,10 +21,12 @@ struct PrivateClamdSetup {
     bool operator==(const PrivateClamdSetup&) const = default;
 };
 
-// One scan or monitor that uses the daemon.
+// One scan or monitor that uses the daemon, from one thread or several.
 struct PrivateClamdUser {
-    bool counted = false;
-    bool given_up = false;  // the daemon failed this user: its remaining checks go to clamscan
+    bool counted = false;  // guarded by the daemon's lock
+    // The daemon failed this user: its remaining checks go to clamscan. Written under the daemon's
+    // lock, read by the user's threads without it.
+    std::atomic<bool> given_up{false};
 };
 
 class PrivateClamd {

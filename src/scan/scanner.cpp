@@ -8,6 +8,7 @@
 #include "platform/system_paths.h"
 #include "scan/clamav.h"
 #include "scan/entropy.h"
+#include "scan/ordered_pool.h"
 #include "scan/sha256.h"
 #include "scan/signatures_file.h"
 #include "storage/activity_log.h"
@@ -20,6 +21,23 @@ namespace fs = std::filesystem;
 namespace velmora {
 
 std::atomic<bool> Scanner::heuristics{true};
+
+// What became of one file of a walk, waiting for its turn to be reported.
+struct Scanner::FileOutcome {
+    enum class Kind { onedrive_skip, hive_skip, judged, stopped, refused, failed };
+    fs::path file;
+    Kind kind = Kind::judged;
+    Classification classification{};
+    std::string error{};
+};
+
+// The files of one walk under way. With one worker there are no threads: the walk judges each file
+// at its turn.
+class Scanner::Window : public OrderedPool<FileOutcome> {
+  public:
+    explicit Window(const Scanner& scanner)
+        : OrderedPool(scanner.workers > 1 ? scanner.workers : 0, scanner.workers > 1 ? scanner.window : 1) {}
+};
 
 namespace {
 
@@ -145,14 +163,76 @@ bool Scanner::clamav_detect(const fs::path& path) {
     if (!clamscan) {
         return false;
     }
-    if (!clamav_ || clamav_for_ != *clamscan) {
-        clamav_ = std::make_unique<ClamavEngine>(clamav_setup_for(*clamscan));
-        clamav_for_ = *clamscan;
+    std::shared_ptr<ClamavEngine> engine;
+    {
+        std::lock_guard lock(clamav_mutex_);
+        if (!clamav_ || clamav_for_ != *clamscan) {
+            clamav_ = std::make_shared<ClamavEngine>(clamav_setup_for(*clamscan));
+            clamav_for_ = *clamscan;
+        }
+        engine = clamav_;
     }
-    return clamav_->detect(path, stop);
+    return engine->detect(path, stop);
 }
 
-ScanCounters Scanner::_scan_files(const fs::path& target) {
+Scanner::FileOutcome Scanner::_judge(const fs::path& file, bool single_file) {
+    FileOutcome outcome{file};
+    try {
+        auto result = classify(file, single_file);
+        if (!result) {
+            outcome.kind = FileOutcome::Kind::stopped;
+        } else {
+            outcome.classification = std::move(*result);
+        }
+    } catch (const fs::filesystem_error& error) {
+        outcome.kind =
+            is_access_denied(error.code()) ? FileOutcome::Kind::refused : FileOutcome::Kind::failed;
+        outcome.error = error_text(error);
+    } catch (const std::exception& error) {
+        outcome.kind = FileOutcome::Kind::failed;
+        outcome.error = error_text(error);
+    }
+    return outcome;
+}
+
+bool Scanner::_post(FileOutcome outcome, ScanCounters& counters) {
+    using Kind = FileOutcome::Kind;
+    switch (outcome.kind) {
+        case Kind::onedrive_skip:
+            ++counters.onedrive_skipped;
+            return true;
+        case Kind::hive_skip:
+            ++counters.locked_skipped;
+            return true;
+        default:
+            break;
+    }
+    ++counters.counted;
+    switch (outcome.kind) {
+        case Kind::stopped:
+            return false;
+        case Kind::judged:
+            report(ResultEvent{std::move(outcome.file), std::move(outcome.classification.first),
+                               std::move(outcome.classification.second)});
+            // A stop pressed as the row appeared: the next file's turn does not come.
+            return !stop.load();
+        case Kind::refused:
+            ++counters.locked_skipped;
+            log_info("Skipped inaccessible file during scan: " + path_to_text(outcome.file));
+            break;
+        default:
+            log_warning("Cannot scan " + path_to_text(outcome.file) + ": " + outcome.error);
+            report(ErrorEvent{std::move(outcome.file), std::move(outcome.error), ""});
+            return !stop.load();
+    }
+    return true;
+}
+
+// The files are judged ahead of their turn by the workers, but each is reported at its turn as a
+// walk of one file at a time would: a stop set while a row was reported ends the walk before the
+// next file; a stop seen at a file's turn or while it is still judged ends the walk with the file
+// counted when a worker had begun it.
+ScanCounters Scanner::_walk(const fs::path& target, Window& under_way) {
     ScanCounters counters;
     fs::path quarantine = canonical_or_empty(storage_paths().QUARANTINE);
     std::error_code ec;
@@ -161,39 +241,44 @@ ScanCounters Scanner::_scan_files(const fs::path& target) {
     bool inside_quarantine =
         !quarantine.empty() && !target_real.empty() && is_inside(target_real, quarantine);
 
+    auto stopped = [&] {
+        if (under_way.oldest_begun()) {
+            ++counters.counted;
+        }
+        return false;
+    };
+    auto post_oldest = [&] {
+        if (stop.load()) {
+            return stopped();
+        }
+        auto outcome = under_way.take([this] { return stop.load(); });
+        if (!outcome) {
+            return stopped();
+        }
+        return _post(std::move(*outcome), counters);
+    };
+    bool ended = false;
     auto handle = [&](const fs::path& file) {
         if (stop.load()) {
-            return false;
+            ended = true;
+            return stopped();
         }
         if (inside_quarantine) {
             return true;
         }
         if (is_onedrive_online_only(file)) {
-            ++counters.onedrive_skipped;
-            return true;
+            under_way.add_done(FileOutcome{file, FileOutcome::Kind::onedrive_skip});
+        } else if (is_windows_profile_hive(file)) {
+            under_way.add_done(FileOutcome{file, FileOutcome::Kind::hive_skip});
+        } else {
+            under_way.add([this, file, single_file = !is_folder] { return _judge(file, single_file); });
         }
-        if (is_windows_profile_hive(file)) {
-            ++counters.locked_skipped;
-            return true;
-        }
-        ++counters.counted;
-        try {
-            auto result = classify(file, !is_folder);
-            if (!result) {
+        // What is ready is reported at once, so rows appear while the walk goes on.
+        while (!under_way.empty() && (under_way.full() || under_way.oldest_ready())) {
+            if (!post_oldest()) {
+                ended = true;
                 return false;
             }
-            report(ResultEvent{file, result->first, result->second});
-        } catch (const fs::filesystem_error& error) {
-            if (is_access_denied(error.code())) {
-                ++counters.locked_skipped;
-                log_info("Skipped inaccessible file during scan: " + path_to_text(file));
-            } else {
-                log_warning("Cannot scan " + path_to_text(file) + ": " + error_text(error));
-                report(ErrorEvent{file, error_text(error), ""});
-            }
-        } catch (const std::exception& error) {
-            log_warning("Cannot scan " + path_to_text(file) + ": " + error_text(error));
-            report(ErrorEvent{file, error_text(error), ""});
         }
         return true;
     };
@@ -202,33 +287,47 @@ ScanCounters Scanner::_scan_files(const fs::path& target) {
         if (fs::is_regular_file(target, ec)) {
             handle(target);
         }
-        return counters;
+    } else {
+        FolderWalkOptions options;
+        if (!quarantine.empty()) {
+            // Only a folder of the quarantine's name can be the quarantine; compare those by identity.
+            options.skip_folder = [&quarantine](const fs::path& folder) {
+                std::error_code same_ec;
+                return same_name(folder.filename(), quarantine.filename()) &&
+                       fs::equivalent(folder, quarantine, same_ec);
+            };
+        }
+        walk_folder(target, options, [&](const WalkedFile& file) { return handle(file.path()); });
     }
-    FolderWalkOptions options;
-    if (!quarantine.empty()) {
-        // Only a folder of the quarantine's name can be the quarantine; compare those by identity.
-        options.skip_folder = [&quarantine](const fs::path& folder) {
-            std::error_code same_ec;
-            return same_name(folder.filename(), quarantine.filename()) &&
-                   fs::equivalent(folder, quarantine, same_ec);
-        };
+    while (!ended && !under_way.empty()) {
+        ended = !post_oldest();
     }
-    walk_folder(target, options, [&](const WalkedFile& file) { return handle(file.path()); });
     return counters;
 }
 
+ScanCounters Scanner::_scan_files(const fs::path& target) {
+    Window under_way(*this);
+    return _walk(target, under_way);
+}
+
 void Scanner::scan(const fs::path& target) {
-    ScanCounters counters;
-    try {
-        counters = _scan_files(target);
-    } catch (const std::exception& error) {
-        log_warning("Scan aborted for " + path_to_text(target) + ": " + error_text(error));
-        counters = {};
+    {
+        Window under_way(*this);
+        ScanCounters counters;
+        try {
+            counters = _walk(target, under_way);
+        } catch (const std::exception& error) {
+            log_warning("Scan aborted for " + path_to_text(target) + ": " + error_text(error));
+            counters = {};
+        }
+        // At once after a stop: the files still under way end on their own, and no later report
+        // comes from them.
+        report(ScanDoneEvent{counters.counted, counters.onedrive_skipped, counters.locked_skipped});
     }
+    std::lock_guard lock(clamav_mutex_);
     if (clamav_) {
         clamav_->finish();
     }
-    report(ScanDoneEvent{counters.counted, counters.onedrive_skipped, counters.locked_skipped});
 }
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "common/verdict.h"
 #include "platform/find_executable.h"
@@ -39,6 +40,13 @@ bool process_ended(long pid) {
     std::size_t after_name = line.rfind(')');
     return after_name != std::string::npos && line.size() > after_name + 2 && line[after_name + 2] == 'Z';
 }
+
+// Where the checks of one case go, and the route the engine must have taken.
+struct RouteCase {
+    const char* name;
+    ClamavSetup setup;
+    ClamavEngine::Route route;
+};
 
 class ClamdTest : public test::DataDirTest {
   protected:
@@ -146,17 +154,12 @@ TEST_F(ClamdTest, EveryRouteGivesTheSameVerdicts) {
     const std::vector<std::pair<fs::path, bool>> files = {
         {hit, true}, {clean, false}, {blanks, true}, {ours, true}, {vanished, false}};
 
-    struct Route {
-        const char* name;
-        ClamavSetup setup;
-        ClamavEngine::Route route;
-    };
-    const Route routes[] = {
+    const RouteCase routes[] = {
         {"clamscan", clamscan_only(), ClamavEngine::Route::clamscan},
         {"our daemon", own_daemon(), ClamavEngine::Route::private_daemon},
         {"system daemon", system_daemon(), ClamavEngine::Route::system_daemon},
     };
-    for (const Route& route : routes) {
+    for (const RouteCase& route : routes) {
         SCOPED_TRACE(route.name);
         fs::remove(calls_);
         ClamavEngine engine(route.setup);
@@ -339,6 +342,49 @@ TEST_F(ClamdTest, AfterADatabaseUpdateTheDaemonKnowsTheNewSignatures) {
     EXPECT_TRUE(test::wait_until([&] { return engine.detect(file, stop); }, 30s));
     EXPECT_EQ(engine.route(), ClamavEngine::Route::private_daemon);
     EXPECT_TRUE(clamscan_calls().empty());
+}
+
+// The workers of a scan check their files at once through the one engine of the scan: each daemon
+// takes a connection from every worker, and answers each as it would alone.
+TEST_F(ClamdTest, ChecksFromSeveralThreadsAtOnceGoThroughOneDaemon) {
+    std::vector<std::pair<fs::path, bool>> files;
+    for (int i = 0; i < 24; ++i) {
+        bool infected = i % 3 == 0;
+        files.emplace_back(root_.write("many/f" + std::to_string(i) + ".exe", infected ? PAYLOAD : "clean\n"),
+                           infected);
+    }
+    const RouteCase routes[] = {
+        {"our daemon", own_daemon(), ClamavEngine::Route::private_daemon},
+        {"system daemon", system_daemon(), ClamavEngine::Route::system_daemon},
+    };
+    for (const RouteCase& route : routes) {
+        SCOPED_TRACE(route.name);
+        int starts = PrivateClamd::instance().starts();
+        ClamavEngine engine(route.setup);
+        std::atomic<bool> stop{false};
+        std::atomic<std::size_t> next{0};
+        std::vector<int> answers(files.size(), -1);
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 4; ++w) {
+            workers.emplace_back([&] {
+                for (std::size_t i; (i = next++) < files.size();) {
+                    answers[i] = engine.detect(files[i].first, stop) ? 1 : 0;
+                }
+            });
+        }
+        for (auto& worker : workers) {
+            worker.join();
+        }
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(answers[i], files[i].second ? 1 : 0) << files[i].first;
+        }
+        EXPECT_EQ(engine.route(), route.route);
+        EXPECT_EQ(PrivateClamd::instance().starts(),
+                  starts + (route.route == ClamavEngine::Route::private_daemon ? 1 : 0));
+        engine.finish();
+        EXPECT_EQ(PrivateClamd::instance().pid(), -1);
+    }
+    EXPECT_TRUE(clamscan_calls().empty()) << log();
 }
 
 }  // namespace

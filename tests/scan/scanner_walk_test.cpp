@@ -14,6 +14,7 @@
 #include "storage/activity_log.h"
 #include "support/data_dir_fixture.h"
 #include "support/event_sink.h"
+#include "support/open_files.h"
 #include "support/stand_in.h"
 #include "support/unprivileged.h"
 #include "support/wait.h"
@@ -45,6 +46,12 @@ class ScannerWalk : public test::DataDirTest {
             paths.insert(r.path);
         }
         return paths;
+    }
+    fs::path write_files(const std::string& folder, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            root_.write(fs::path(folder) / ("f" + std::to_string(i) + ".txt"), "x");
+        }
+        return root_ / folder;
     }
     std::unique_ptr<test::ScopedEnv> no_tools_;
 };
@@ -106,84 +113,105 @@ TEST_F(ScannerWalk, ProfileHiveNamesAreOrdinaryFilesOnLinux) {
     EXPECT_EQ(done.locked_skipped, 0);
 }
 
+// How many files are read ahead of the report. One thread reads a file only after the row of the one
+// before; several read up to a window ahead, so only the files beyond it are sure to be unread when
+// the first row appears.
+struct ReadAhead {
+    std::size_t workers;
+    std::size_t window;
+};
+const ReadAhead READ_AHEAD[] = {{1, 1}, {2, 2}};
+constexpr std::size_t READ_AHEAD_FILES = 6;
+
 TEST_F(ScannerWalk, AFileThatVanishesBeforeItsTurnGivesOneErrorAndTheWalkGoesOn) {
     VELMORA_REQUIRE_OWN_LOG();
-    fs::path folder = root_ / "vanishing";
-    for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
-        root_.write(fs::path("vanishing") / name, name);
-    }
-    test::EventSink sink;
-    Report record = sink.callback();
-    Scanner scanner([&](UiEvent event) {
-        // After the first result, the other two files go away behind the walk's back.
-        if (auto* r = std::get_if<ResultEvent>(&event)) {
-            for (const auto& entry : fs::directory_iterator(folder)) {
-                if (entry.path() != r->path) {
-                    fs::remove(entry.path());
+    for (const ReadAhead& ahead : READ_AHEAD) {
+        SCOPED_TRACE(ahead.workers);
+        fs::path folder = write_files("vanishing" + std::to_string(ahead.workers), READ_AHEAD_FILES);
+        const std::size_t files = READ_AHEAD_FILES;
+        test::EventSink sink;
+        Report record = sink.callback();
+        Scanner scanner([&](UiEvent event) {
+            // After the first result, the other files go away behind the walk's back.
+            if (auto* r = std::get_if<ResultEvent>(&event)) {
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    if (entry.path() != r->path) {
+                        fs::remove(entry.path());
+                    }
                 }
             }
+            record(std::move(event));
+        });
+        scanner.workers = ahead.workers;
+        scanner.window = ahead.window;
+        scanner.scan(folder);
+        std::size_t results = sink.of<ResultEvent>().size();
+        EXPECT_GE(results, 1u);
+        EXPECT_LE(results, ahead.window);
+        auto errors = sink.of<ErrorEvent>();
+        ASSERT_EQ(errors.size(), files - results);
+        EXPECT_NE(errors[0].error.find("No such file"), std::string::npos) << errors[0].error;
+        EXPECT_EQ(errors[0].extra, "");
+        EXPECT_EQ(sink.of<ScanDoneEvent>().at(0).counted, static_cast<std::int64_t>(files));
+        // Each also leaves its WARNING, the path and the error as the error event has them.
+        std::string log = test::read_file(paths().LOG_FILE);
+        for (const auto& error : errors) {
+            EXPECT_NE(log.find(" WARNING Cannot scan " + error.path.string() + ": " + error.error + "\n"),
+                      std::string::npos)
+                << log;
         }
-        record(std::move(event));
-    });
-    scanner.scan(folder);
-    EXPECT_EQ(sink.of<ResultEvent>().size(), 1u);
-    auto errors = sink.of<ErrorEvent>();
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].error.find("No such file"), std::string::npos) << errors[0].error;
-    EXPECT_EQ(errors[0].extra, "");
-    EXPECT_EQ(sink.of<ScanDoneEvent>().at(0).counted, 3);
-    // Each also leaves its WARNING, the path and the error as the error event has them.
-    std::string log = test::read_file(paths().LOG_FILE);
-    for (const auto& error : errors) {
-        EXPECT_NE(log.find(" WARNING Cannot scan " + error.path.string() + ": " + error.error + "\n"),
-                  std::string::npos)
-            << log;
     }
 }
 
 // Someone who can write in a scanned folder swaps a listed file for a named pipe: opening a pipe
 // waits for a writer, which would hold the scan (and its stop) forever.
 TEST_F(ScannerWalk, AFileSwappedForAPipeAfterListingGivesAnErrorInsteadOfHanging) {
-    fs::path folder = root_ / "swapped";
-    for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
-        root_.write(fs::path("swapped") / name, name);
-    }
-    std::vector<fs::path> pipes;
-    test::EventSink sink;
-    Report record = sink.callback();
-    Scanner scanner([&](UiEvent event) {
-        if (auto* r = std::get_if<ResultEvent>(&event); r && pipes.empty()) {
-            for (const auto& entry : fs::directory_iterator(folder)) {
-                if (entry.path() != r->path) {
-                    fs::remove(entry.path());
-                    ::mkfifo(entry.path().c_str(), 0644);
-                    pipes.push_back(entry.path());
+    for (const ReadAhead& ahead : READ_AHEAD) {
+        SCOPED_TRACE(ahead.workers);
+        fs::path folder = write_files("swapped" + std::to_string(ahead.workers), READ_AHEAD_FILES);
+        const std::size_t files = READ_AHEAD_FILES;
+        std::vector<fs::path> pipes;
+        test::EventSink sink;
+        Report record = sink.callback();
+        Scanner scanner([&](UiEvent event) {
+            if (auto* r = std::get_if<ResultEvent>(&event); r && pipes.empty()) {
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    if (entry.path() != r->path) {
+                        fs::remove(entry.path());
+                        ::mkfifo(entry.path().c_str(), 0644);
+                        pipes.push_back(entry.path());
+                    }
                 }
             }
-        }
-        record(std::move(event));
-    });
-    std::thread worker([&] { scanner.scan(folder); });
-    bool finished = test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 5s);
-    EXPECT_TRUE(finished) << "the walk waited for a writer on a pipe";
-    while (!finished) {
-        // Let a stuck walk go: a writer that closes at once gives each waiting open its end.
-        for (const auto& pipe : pipes) {
-            int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ::close(fd);
+            record(std::move(event));
+        });
+        scanner.workers = ahead.workers;
+        scanner.window = ahead.window;
+        std::thread worker([&] { scanner.scan(folder); });
+        bool finished = test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 5s);
+        EXPECT_TRUE(finished) << "the walk waited for a writer on a pipe";
+        while (!finished) {
+            // Let a stuck walk go: a writer that closes at once gives each waiting open its end.
+            for (const auto& pipe : pipes) {
+                int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
             }
+            finished = test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 100ms);
         }
-        finished = test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 100ms);
+        worker.join();
+        ASSERT_EQ(pipes.size(), files - 1);
+        std::size_t results = sink.of<ResultEvent>().size();
+        EXPECT_GE(results, 1u);
+        EXPECT_LE(results, ahead.window);
+        auto errors = sink.of<ErrorEvent>();
+        EXPECT_EQ(errors.size(), files - results);
+        for (const auto& error : errors) {
+            EXPECT_NE(std::find(pipes.begin(), pipes.end(), error.path), pipes.end()) << error.path;
+        }
+        EXPECT_EQ(sink.of<ScanDoneEvent>().at(0).counted, static_cast<std::int64_t>(files));
     }
-    worker.join();
-    ASSERT_EQ(pipes.size(), 2u);
-    EXPECT_EQ(sink.of<ResultEvent>().size(), 1u);
-    auto errors = sink.of<ErrorEvent>();
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(std::set<fs::path>({errors[0].path, errors[1].path}),
-              std::set<fs::path>(pipes.begin(), pipes.end()));
-    EXPECT_EQ(sink.of<ScanDoneEvent>().at(0).counted, 3);
 }
 
 TEST_F(ScannerWalk, ARefusedReadCountsAsLockedAndAnUnlistableFolderIsPassedOver) {
@@ -226,17 +254,6 @@ TEST_F(ScannerWalk, NamesThatAreNotTextAreReportedWithTheirExactPath) {
     EXPECT_EQ(sink.of<ResultEvent>()[0].path.native(), odd.native());
 }
 
-bool file_is_open_here(const fs::path& file) {
-    std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
-        std::error_code link_ec;
-        if (fs::read_symlink(fd.path(), link_ec) == file) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TEST_F(ScannerWalk, AStopWhileHashingAHugeFileEndsTheWalkAtOnce) {
     fs::path big = root_ / "big" / "disk.img";
     fs::create_directories(big.parent_path());
@@ -245,7 +262,7 @@ TEST_F(ScannerWalk, AStopWhileHashingAHugeFileEndsTheWalkAtOnce) {
     test::EventSink sink;
     auto scanner = std::make_shared<Scanner>(sink.callback());
     std::thread worker([scanner, &big] { scanner->scan(big.parent_path()); });
-    ASSERT_TRUE(test::wait_until([&] { return file_is_open_here(big); }));
+    ASSERT_TRUE(test::wait_until([&] { return test::file_is_open_here(big); }));
     auto stopped_at = std::chrono::steady_clock::now();
     scanner->stop = true;
     ASSERT_TRUE(test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 5s));
