@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "case_variants.h"
 #include "explorer/ftp_listing.h"
 #include "listing_fixture.h"
 #include "support/remote_servers.h"
@@ -71,12 +72,14 @@ TEST_F(FtpListingTest, WithoutMlsdEveryNameIsAFile) {
 }
 
 TEST_F(FtpListingTest, EqualKeysKeepTheServersOrder) {
-    for (const char* name : {"readme", "README", "ReadMe", "rEADME"}) {
-        dir_.write(std::string("root/pub/") + name, "r");
+    // One key for all: the shown order is the server's own.
+    const unsigned files = 120;
+    for (unsigned i = 0; i < files; ++i) {
+        dir_.write("root/pub/" + case_variant("readme.txt", i), "r");
     }
     PyFtpServer server(dir_.path(), root(), true);
     Entries raw = ftp_list("127.0.0.1", server.port(), "", "", "/pub");
-    ASSERT_EQ(raw.size(), 4u);
+    ASSERT_EQ(raw.size(), files);
     EXPECT_EQ(entries_of(list_once(request(server.port(), "/pub"))), raw);
 }
 
