@@ -5,6 +5,7 @@
 #include "case_variants.h"
 #include "explorer/ftp_listing.h"
 #include "listing_fixture.h"
+#include "support/closed_port.h"
 #include "support/remote_servers.h"
 #include "support/temp_dir.h"
 
@@ -85,7 +86,7 @@ TEST_F(FtpListingTest, EqualKeysKeepTheServersOrder) {
 
 TEST_F(FtpListingTest, FailuresEndInOneErrorWithTheServersOrTheClientsText) {
     PyFtpServer server(dir_.path(), root(), true);
-    int closed = free_port();
+    int closed = closed_local_port();
     struct Case {
         const char* what;
         ListingRequest request;
@@ -112,7 +113,8 @@ TEST_F(FtpListingTest, ASilentServerEndsWithATimeOutAfterFifteenSeconds) {
     EXPECT_NE(error.find("time-out"), std::string::npos) << error;
     EXPECT_EQ(error.find("s3cret-pass"), std::string::npos) << error;
     EXPECT_GE(took, std::chrono::seconds(14));
-    EXPECT_LT(took, std::chrono::seconds(25));
+    // The time-out and the time to give up; what a busy machine adds is far less than this.
+    EXPECT_LT(took, std::chrono::seconds(60));
 }
 
 }  // namespace

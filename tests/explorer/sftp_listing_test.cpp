@@ -2,6 +2,7 @@
 
 #include "explorer/sftp_listing.h"
 #include "listing_fixture.h"
+#include "support/closed_port.h"
 #include "support/data_dir_fixture.h"
 #include "support/remote_servers.h"
 #include "support/temp_dir.h"
@@ -58,7 +59,7 @@ TEST_F(SftpListingTest, RefusalsBecomeTheError) {
         {"wrong password", request(server.port(), "/", "not it"), "Access denied"},
         {"no password", request(server.port(), "/", ""), "SFTP channel"},
         {"missing folder", request(server.port(), (files() / "missing").string()), "no such folder"},
-        {"closed port", request(free_port(), "/"), "Connection refused"},
+        {"closed port", request(closed_local_port(), "/"), "Connection refused"},
     };
     for (const auto& c : cases) {
         std::string error = error_of(list_once(c.request));

@@ -49,9 +49,10 @@ TEST(CrashSafePdfSaves, CompressedFileIsOldOrNewNeverTorn) {
     TempDir dir;
     const fs::path small = dir / "small.pdf", large = dir / "large.pdf", out = dir / "compressed.pdf";
     write_text_pdf(small, page_texts(2));
-    write_text_pdf(large, page_texts(60));
+    // Few pages: each save is a Ghostscript run, and the kill lands at its start whatever its size.
+    write_text_pdf(large, page_texts(12));
     kill_while_saving(
-        out, [&](int v) { compress_pdf_file(v == 0 ? small : large, out); }, has_pages(2, 60), 8);
+        out, [&](int v) { compress_pdf_file(v == 0 ? small : large, out); }, has_pages(2, 12), 8);
 }
 
 }  // namespace

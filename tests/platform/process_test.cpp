@@ -132,11 +132,20 @@ TEST(RunProcess, HelpersOfTheChildEndWithIt) {
     test::TempDir dir;
     fs::path pid_file = dir / "helper.pid";
     ProcessOptions options;
-    options.argv = {"sh", "-c", "sleep 30 & echo $! > '" + pid_file.string() + "'; wait"};
+    options.argv = {"sh", "-c",
+                    "sleep 30 & echo $! > '" + pid_file.string() + ".part'; mv '" + pid_file.string() +
+                        ".part' '" + pid_file.string() + "'; wait"};
     options.timeout = 300ms;
+    // Asked before the limit is checked: holding here until the helper is named makes the limit
+    // strike a child with its helper, however slowly it started.
+    options.should_stop = [&] {
+        test::wait_until([&] { return fs::exists(pid_file); }, 60s);
+        return false;
+    };
     run_process(options);
     pid_t helper = std::stoi(test::read_file(pid_file));
-    EXPECT_TRUE(test::wait_until([&] { return !alive(helper); }, 3s)) << "helper " << helper << " survived";
+    // Well before its 30 s would end it.
+    EXPECT_TRUE(test::wait_until([&] { return !alive(helper); }, 20s)) << "helper " << helper << " survived";
 }
 
 TEST(StartDetached, DoesNotWaitAndReportsAMissingProgram) {

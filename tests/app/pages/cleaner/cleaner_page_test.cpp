@@ -106,7 +106,7 @@ class CleanerPageTest : public WindowTest {
     // Lets the drain run until the queue is empty (events posted by the test itself).
     void drain_posted() {
         ASSERT_TRUE(qt_wait_until([&] { return window().events->size() == 0; }));
-        qt_process_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(qt_run_scheduled());
     }
 
     QStringList list_lines() {
