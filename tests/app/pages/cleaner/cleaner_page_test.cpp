@@ -299,7 +299,8 @@ TEST_F(CleanerPageTest, ReopenedDuringACleaningPassTheListWaitsForItsEnd) {
     ASSERT_EQ(script->of("warning").size(), 1u);
     EXPECT_EQ(script->of("warning")[0].text,
               QStringLiteral("Edge history: 2 item sedang dipakai dan dilewati."));
-    EXPECT_TRUE(w.cleaner_state().inspection);  // the next inspection
+    // The next inspection: still running, or on a busy window already done within the same drain.
+    EXPECT_TRUE(w.cleaner_state().inspection || boxes().size() == 6u);
     wait_for_inspection();
     EXPECT_EQ(boxes().size(), 6u);
 }
