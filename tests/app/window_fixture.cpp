@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QThread>
+#include <QTimer>
 
 #include "scan/sha256.h"
 #include "storage/json_file.h"
@@ -29,6 +30,12 @@ void qt_process_for(std::chrono::milliseconds duration) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(2);
     }
+}
+
+bool qt_run_scheduled() {
+    auto reached = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [reached] { *reached = true; });
+    return qt_wait_until([&] { return *reached; });
 }
 
 bool shown_as_written(QLabel* label) {

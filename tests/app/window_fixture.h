@@ -41,6 +41,10 @@ bool qt_wait_until(const std::function<bool()>& condition,
 // Runs the event loop for `duration` (to see that something does NOT happen).
 void qt_process_for(std::chrono::milliseconds duration);
 
+// Runs the event loop until every callback scheduled so far without a delay (a translation pass,
+// a reaction's follow-up) has run: they run in the order they were scheduled.
+bool qt_run_scheduled();
+
 // Whether a label shows its text as written, markup and all (rendered, MARKUP_NAME's tag would
 // shrink to a small picture). A wrapped label is measured as one line.
 bool shown_as_written(QLabel* label);

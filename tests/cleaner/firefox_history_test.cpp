@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "browser_process.h"
@@ -13,6 +16,7 @@
 #include "support/wait.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace velmora {
 namespace {
@@ -23,6 +27,17 @@ std::size_t open_descriptors() {
         ++n;
     }
     return n;
+}
+
+// Whether thread `tid` of this process is asleep in the kernel, as SQLite's busy handler is between
+// its looks at a lock.
+bool sleeps_in_the_kernel(pid_t tid) {
+    if (tid == 0) {
+        return false;
+    }
+    std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return syscall >> number && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
 }
 
 bool file_holds(const fs::path& file, const std::string& text) {
@@ -144,10 +159,11 @@ TEST_F(FirefoxHistory, ALockReleasedWithinTwoSecondsIsWaitedFor) {
     test::create_places(places());
     test::Sqlite holder(places());
     holder.exec("BEGIN EXCLUSIVE");
-    std::size_t descriptors = open_descriptors();
+    std::atomic<pid_t> cleaner{0};
     std::atomic<bool> finished{false};
     std::string failure;
     std::thread cleaning([&] {
+        cleaner = ::gettid();
         try {
             Cleaner::_clear_firefox_history(places());
         } catch (const std::exception& error) {
@@ -155,14 +171,15 @@ TEST_F(FirefoxHistory, ALockReleasedWithinTwoSecondsIsWaitedFor) {
         }
         finished = true;
     });
-    // Once the cleaner has the file open, it meets the lock at its first statement. Without its
-    // busy time-out it gives up at once; with it, it is still waiting when the lock goes, well
-    // inside the two seconds.
-    bool opened = test::wait_until([&] { return open_descriptors() > descriptors || finished; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The cleaner meets the lock at its first statement. Without its busy time-out it gives up at
+    // once; with it, its thread sleeps in SQLite's busy handler until the lock goes, and still
+    // does so a second later (of its two).
+    bool blocked = test::wait_until([&] { return finished || sleeps_in_the_kernel(cleaner); }, 60s);
+    bool gave_up = test::wait_until([&] { return finished.load(); }, 1s);
     holder.exec("COMMIT");
     cleaning.join();
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(blocked);
+    EXPECT_FALSE(gave_up) << failure;
     EXPECT_EQ(failure, "");
     EXPECT_EQ(holder.number("SELECT count(*) FROM moz_historyvisits"), 0);
 }

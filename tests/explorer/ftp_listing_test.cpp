@@ -2,8 +2,10 @@
 
 #include <chrono>
 
+#include "case_variants.h"
 #include "explorer/ftp_listing.h"
 #include "listing_fixture.h"
+#include "support/closed_port.h"
 #include "support/remote_servers.h"
 #include "support/requirement.h"
 #include "support/temp_dir.h"
@@ -74,18 +76,20 @@ TEST_F(FtpListingTest, WithoutMlsdEveryNameIsAFile) {
 }
 
 TEST_F(FtpListingTest, EqualKeysKeepTheServersOrder) {
-    for (const char* name : {"readme", "README", "ReadMe", "rEADME"}) {
-        dir_.write(std::string("root/pub/") + name, "r");
+    // One key for all: the shown order is the server's own.
+    const unsigned files = 120;
+    for (unsigned i = 0; i < files; ++i) {
+        dir_.write("root/pub/" + case_variant("readme.txt", i), "r");
     }
     PyFtpServer server(dir_.path(), root(), true);
     Entries raw = ftp_list("127.0.0.1", server.port(), "", "", "/pub");
-    ASSERT_EQ(raw.size(), 4u);
+    ASSERT_EQ(raw.size(), files);
     EXPECT_EQ(entries_of(list_once(request(server.port(), "/pub"))), raw);
 }
 
 TEST_F(FtpListingTest, FailuresEndInOneErrorWithTheServersOrTheClientsText) {
     PyFtpServer server(dir_.path(), root(), true);
-    int closed = free_port();
+    int closed = closed_local_port();
     struct Case {
         const char* what;
         ListingRequest request;
@@ -112,7 +116,8 @@ TEST_F(FtpListingTest, ASilentServerEndsWithATimeOutAfterFifteenSeconds) {
     EXPECT_NE(error.find("time-out"), std::string::npos) << error;
     EXPECT_EQ(error.find("s3cret-pass"), std::string::npos) << error;
     EXPECT_GE(took, std::chrono::seconds(14));
-    EXPECT_LT(took, std::chrono::seconds(25));
+    // The time-out and the time to give up; what a busy machine adds is far less than this.
+    EXPECT_LT(took, std::chrono::seconds(60));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_variants.h"
 #include "listing_fixture.h"
 
 #include "explorer/name_key.h"
@@ -34,6 +35,27 @@ TEST(SortRemoteEntries, FoldersFirstThenNamesWithoutCaseAndEqualKeysInServerOrde
     for (const auto& c : cases) {
         EXPECT_EQ(sort_remote_entries(c.server), c.shown) << c.what;
     }
+}
+
+TEST(SortRemoteEntries, ManyEqualKeysKeepTheServersOrder) {
+    // 150 entries under six keys (three names, as folder and as file), in the server's mixed order.
+    const std::string words[] = {"pictures", "archives", "document"};
+    Entries server;
+    for (unsigned i = 0; i < 150; ++i) {
+        server.push_back({test::case_variant(words[i % 3], i), i % 4 == 0});
+    }
+    // Shown: folders, then files; within each, the names in order; equal names as the server sent them.
+    Entries shown;
+    for (bool folder : {true, false}) {
+        for (const char* key : {"archives", "document", "pictures"}) {
+            for (const RemoteEntry& entry : server) {
+                if (entry.is_folder == folder && lower_case_name(entry.name) == key) {
+                    shown.push_back(entry);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(sort_remote_entries(server), shown);
 }
 
 TEST(LowerCaseName, FoldsCapitalsOfCommonScriptsAndKeepsEverythingElse) {

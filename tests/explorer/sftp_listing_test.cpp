@@ -2,6 +2,7 @@
 
 #include "explorer/sftp_listing.h"
 #include "listing_fixture.h"
+#include "support/closed_port.h"
 #include "support/data_dir_fixture.h"
 #include "support/remote_servers.h"
 #include "support/requirement.h"
@@ -63,7 +64,7 @@ TEST_F(SftpListingTest, RefusalsBecomeTheError) {
         {"wrong password", request(server, server.port(), "/", "not it"), "Access denied"},
         {"no password", request(server, server.port(), "/", ""), "SFTP channel"},
         {"missing folder", request(server, (files() / "missing").string()), "no such folder"},
-        {"closed port", request(server, free_port(), "/", server.password()), "Connection refused"},
+        {"closed port", request(server, closed_local_port(), "/", server.password()), "Connection refused"},
     };
     for (const auto& c : cases) {
         std::string error = error_of(list_once(c.request));

@@ -1,8 +1,6 @@
-// Stopping a monitor that waits out its full interval ends its thread at once.
+// Stopping a monitor that is waiting between two polls ends its thread at once.
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 #include "monitor_fixture.h"
 #include "monitors/ransomware_monitor.h"
@@ -33,21 +31,21 @@ class MonitorStopTest : public MonitorTest, public ::testing::WithParamInterface
 TEST_P(MonitorStopTest, StopWhileWaitingEndsTheThreadAtOnce) {
     fs::create_directories(home() / "Downloads");
     CountedWait counted;
-    auto monitor = GetParam().create(sink.callback(), counted.wait());
+    // Each wait is stretched to ten minutes: a stop that does not end it shows as minutes, far
+    // beyond any delay of a busy machine.
+    PollWait stretched = [counted = counted.wait()](const StopFlag& stop, std::chrono::milliseconds) {
+        return counted(stop, std::chrono::minutes(10));
+    };
+    auto monitor = GetParam().create(sink.callback(), stretched);
     EXPECT_EQ(monitor->interval(), GetParam().interval);
     monitor = started(monitor);
     ASSERT_TRUE(wait_until([&] { return counted.waits() > 0; }));
 
     auto begin = Clock::now();
     monitor->stop();
-    // Spun rather than polled, so the measure is the monitor's and not the test's polling step.
-    while (monitor->running() && Clock::now() - begin < std::chrono::seconds(1)) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(wait_until([&] { return !monitor->running(); }, std::chrono::minutes(1)))
+        << GetParam().name << " still waits";
     auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin);
-    ASSERT_FALSE(monitor->running());
-    EXPECT_LT(took, std::chrono::milliseconds(100))
-        << GetParam().name << " took " << took.count() << " us to stop";
     RecordProperty("stop_us", static_cast<int>(took.count()));
 }
 

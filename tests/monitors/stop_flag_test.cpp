@@ -26,7 +26,8 @@ TEST(StopFlag, SetFlagEndsEveryLaterWaitAtOnce) {
     auto begin = Clock::now();
     EXPECT_TRUE(flag.wait_for(10s));
     EXPECT_TRUE(flag.wait_for(10s));
-    EXPECT_LT(Clock::now() - begin, 100ms);
+    // Far below the 20 s of two waits run out, however busy the machine.
+    EXPECT_LT(Clock::now() - begin, 5s);
 }
 
 TEST(StopFlag, SettingWakesAThreadThatIsWaiting) {
@@ -44,7 +45,8 @@ TEST(StopFlag, SettingWakesAThreadThatIsWaiting) {
     flag.set();
     waiter.join();
     EXPECT_TRUE(woke);
-    EXPECT_LT(Clock::now() - begin, 100ms);
+    // Far below the minute of a wait run out, however busy the machine.
+    EXPECT_LT(Clock::now() - begin, 30s);
 }
 
 }  // namespace

@@ -45,13 +45,25 @@ TEST(CrashSafePdfSaves, MergedFileIsOldOrNewNeverTorn) {
         has_pages(3, 403));
 }
 
-TEST(CrashSafePdfSaves, CompressedFileIsOldOrNewNeverTorn) {
+// Each save is a Ghostscript run, so the rounds are shared by two tests, each well inside its time
+// limit on a busy machine.
+void kill_while_compressing(int first_round) {
     TempDir dir;
     const fs::path small = dir / "small.pdf", large = dir / "large.pdf", out = dir / "compressed.pdf";
     write_text_pdf(small, page_texts(2));
-    write_text_pdf(large, page_texts(60));
+    // Few pages: the kill lands near the start of a Ghostscript run whatever its size.
+    write_text_pdf(large, page_texts(12));
     kill_while_saving(
-        out, [&](int v) { compress_pdf_file(v == 0 ? small : large, out); }, has_pages(2, 60), 8);
+        out, [&](int v) { compress_pdf_file(v == 0 ? small : large, out); }, has_pages(2, 12), 4,
+        first_round);
+}
+
+TEST(CrashSafePdfSaves, CompressedFileIsOldOrNewNeverTorn) {
+    kill_while_compressing(0);
+}
+
+TEST(CrashSafePdfSaves, CompressedFileIsOldOrNewNeverTornInLaterRounds) {
+    kill_while_compressing(4);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <thread>
 
 #include "platform/file_ops.h"
+#include "support/kill_while_saving.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "support/wait.h"
@@ -121,20 +121,13 @@ TEST(WriteFileAtomic, AKillInTheMiddleOfASaveNeverLeavesATornFile) {
     test::TempDir dir;
     fs::path file = dir / "index.json";
     const std::string a(3 << 20, 'a'), b(2 << 20, 'b');
-    test::write_file(file, a);
-    for (int round = 0; round < 15; ++round) {
-        pid_t child = ::fork();
-        if (child == 0) {
-            for (int i = 0;; ++i) {
-                write_file_atomic(file, i % 2 ? a : b);
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 + round * 7));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        std::string content = test::read_file(file);
-        ASSERT_TRUE(content == a || content == b) << "round " << round << ": " << content.size() << " bytes";
-    }
+    test::kill_while_saving(
+        file, [&](int version) { write_file_atomic(file, version == 0 ? a : b); },
+        [&](const fs::path& saved) {
+            std::string content = test::read_file(saved);
+            return content == a || content == b;
+        },
+        15);
 }
 
 TEST(MovePath, RenamesWithinAVolumeAndRefusesToReplaceUnlessAsked) {

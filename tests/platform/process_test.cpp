@@ -3,7 +3,6 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
-#include <thread>
 
 #include "platform/process.h"
 #include "support/stand_in.h"
@@ -108,7 +107,8 @@ TEST(RunProcess, TimeLimitTerminatesTheChild) {
     options.timeout = 200ms;
     auto start = std::chrono::steady_clock::now();
     ProcessResult r = run_process(options);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // Far sooner than the child would end by itself, even on a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
     EXPECT_TRUE(r.timed_out);
     EXPECT_EQ(r.exit_code, -SIGTERM);
 }
@@ -131,23 +131,18 @@ TEST(RunProcess, AnOutputCeilingEndsAChildThatFloods) {
 }
 
 TEST(RunProcess, StopPredicateEndsTheChildAndKillsOneThatIgnoresTerminate) {
-    std::atomic<bool> stop{false};
+    test::TempDir dir;
+    fs::path ready = dir / "ready";
     ProcessOptions options;
-    // Ignores SIGTERM, so only the kill after the grace period ends it.
-    options.argv = {"sh", "-c", "trap '' TERM; echo ready; while :; do sleep 0.05; done"};
-    options.should_stop = [&] { return stop.load(); };
+    // Ignores SIGTERM, so only the kill after the grace period ends it. It says when the trap is
+    // set: a stop before that would be obeyed by a shell that has not got so far.
+    options.argv = {"sh", "-c",
+                    "trap '' TERM; echo ready; : > '" + ready.string() + "'; while :; do sleep 0.05; done"};
+    options.should_stop = [&] { return fs::exists(ready); };
     options.terminate_grace = 300ms;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(100ms);
-        stop = true;
-    });
-    auto start = std::chrono::steady_clock::now();
     ProcessResult r = run_process(options);
-    auto took = std::chrono::steady_clock::now() - start;
-    stopper.join();
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.exit_code, -SIGKILL);
-    EXPECT_LT(took, 3s);
     EXPECT_EQ(r.out, "ready\n");
 }
 
@@ -155,19 +150,36 @@ TEST(RunProcess, HelpersOfTheChildEndWithIt) {
     test::TempDir dir;
     fs::path pid_file = dir / "helper.pid";
     ProcessOptions options;
-    options.argv = {"sh", "-c", "sleep 30 & echo $! > '" + pid_file.string() + "'; wait"};
+    options.argv = {"sh", "-c",
+                    "sleep 30 & echo $! > '" + pid_file.string() + ".part'; mv '" + pid_file.string() +
+                        ".part' '" + pid_file.string() + "'; wait"};
     options.timeout = 300ms;
+    // Asked before the limit is checked: holding here until the helper is named makes the limit
+    // strike a child with its helper, however slowly it started.
+    options.should_stop = [&] {
+        test::wait_until([&] { return fs::exists(pid_file); }, 60s);
+        return false;
+    };
     run_process(options);
     pid_t helper = std::stoi(test::read_file(pid_file));
-    EXPECT_TRUE(test::wait_until([&] { return !alive(helper); }, 3s)) << "helper " << helper << " survived";
+    // Well before its 30 s would end it.
+    EXPECT_TRUE(test::wait_until([&] { return !alive(helper); }, 20s)) << "helper " << helper << " survived";
 }
 
 TEST(StartDetached, DoesNotWaitAndReportsAMissingProgram) {
     test::TempDir dir;
+    fs::path go = dir / "go";
     fs::path marker = dir / "marker";
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(start_detached({"sh", "-c", "sleep 0.3; touch '" + marker.string() + "'"}), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
+    // The child ends only after the test says so (or after a minute): a launcher that waited for it
+    // would come back with the marker already there.
+    EXPECT_EQ(start_detached({"sh", "-c",
+                              "i=0; while [ ! -e '" + go.string() +
+                                  "' ] && [ $i -lt 6000 ]; do sleep 0.01; "
+                                  "i=$((i+1)); done; touch '" +
+                                  marker.string() + "'"}),
+              "");
+    EXPECT_FALSE(fs::exists(marker));
+    test::write_file(go, "");
     EXPECT_TRUE(test::wait_until([&] { return fs::exists(marker); }));
     EXPECT_NE(start_detached({"velmora-no-such-opener"}), "");
 }

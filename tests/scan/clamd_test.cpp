@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -91,7 +92,7 @@ class ClamdTest : public test::DataDirTest {
     }
 
     ClamavSetup clamscan_only() const { return {clamscan_, std::nullopt, std::nullopt, std::nullopt}; }
-    ClamavSetup own_daemon() const { return {clamscan_, fs::path(CLAMD), std::nullopt, database_}; }
+    ClamavSetup own_daemon() const { return {clamscan_, clamd_, std::nullopt, database_}; }
 
     // A daemon as a system would run it: its own settings file, a socket open to all, and (when
     // the tests run as root) the unprivileged user "nobody".
@@ -136,6 +137,7 @@ class ClamdTest : public test::DataDirTest {
     }
 
     static constexpr const char* CLAMD = "/usr/sbin/clamd";
+    fs::path clamd_ = CLAMD;  // what our daemon is started from
     fs::path shared_;
     fs::path database_;
     fs::path clamscan_;
@@ -189,8 +191,24 @@ class ScanThroughOurDaemon : public ClamdTest {
   protected:
     struct Outcome {
         std::map<std::string, std::string> verdicts;
-        std::set<long> daemons;  // the daemon's pid at each result
+        std::vector<std::string> order;  // the files in the order of their results
+        std::set<long> daemons;          // the daemon's pid at each result
     };
+
+    // Our daemon starts from a script that runs clamd as installed, until clamd_fails_from_now().
+    void start_clamd_through_a_script() {
+        clamd_ = root_ / "install" / "sbin" / "clamd";
+        write_clamd_script(std::string("exec '") + CLAMD + "' \"$@\"");
+    }
+    void clamd_fails_from_now() { write_clamd_script("echo 'clamd: no start in this test' >&2\nexit 1"); }
+    void write_clamd_script(const std::string& body) {
+        // Replaced whole, so that a start at this moment runs the old script or the new one.
+        fs::create_directories(clamd_.parent_path());
+        fs::path next = clamd_.string() + ".next";
+        test::write_file(next, "#!/bin/sh\n" + body + "\n");
+        fs::permissions(next, fs::perms::owner_all);
+        fs::rename(next, clamd_);
+    }
 
     Outcome scan(const fs::path& folder, const std::function<void(Scanner&, int results)>& on_result = {}) {
         Outcome outcome;
@@ -199,6 +217,7 @@ class ScanThroughOurDaemon : public ClamdTest {
         Scanner scanner([&](UiEvent event) {
             if (auto* result = std::get_if<ResultEvent>(&event)) {
                 outcome.verdicts[result->path.filename().string()] = result->verdict;
+                outcome.order.push_back(result->path.filename().string());
                 outcome.daemons.insert(PrivateClamd::instance().pid());
                 if (on_result) {
                     on_result(*running, ++results);
@@ -252,8 +271,13 @@ TEST_F(ScanThroughOurDaemon, ADaemonKilledMidScanLeavesTheRestToClamscan) {
     for (int i = 0; i < files; ++i) {
         root_.write("scan/f" + std::to_string(i) + ".exe", PAYLOAD);
     }
-    Outcome outcome = scan(folder, [](Scanner&, int results) {
+    // Whether the keeper notices the death before the next check (and starts another daemon) or
+    // the next check fails first is the scheduler's choice: with no daemon able to start again,
+    // both roads lead every later file to clamscan.
+    start_clamd_through_a_script();
+    Outcome outcome = scan(folder, [this](Scanner&, int results) {
         if (results == 1) {
+            clamd_fails_from_now();
             ::kill(static_cast<pid_t>(PrivateClamd::instance().pid()), SIGKILL);
         }
     });
@@ -261,8 +285,42 @@ TEST_F(ScanThroughOurDaemon, ADaemonKilledMidScanLeavesTheRestToClamscan) {
     for (const auto& [name, verdict] : outcome.verdicts) {
         EXPECT_EQ(verdict, THREAT) << name;
     }
-    // The first file was the daemon's; each later one had its check from clamscan.
-    EXPECT_EQ(clamscan_calls().size(), static_cast<std::size_t>(files - 1));
+    // The first file was the daemon's; each later one had its check from clamscan, once.
+    std::vector<std::string> later(outcome.order.begin() + 1, outcome.order.end());
+    std::vector<std::string> calls = clamscan_calls();
+    std::sort(later.begin(), later.end());
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, later) << log();
+    EXPECT_EQ(PrivateClamd::instance().pid(), -1);
+}
+
+TEST_F(ScanThroughOurDaemon, ADaemonFoundDeadBetweenChecksIsStartedAgain) {
+    fs::path folder = root_ / "scan";
+    const int files = 4;
+    for (int i = 0; i < files; ++i) {
+        root_.write("scan/f" + std::to_string(i) + ".exe", PAYLOAD);
+    }
+    int starts = PrivateClamd::instance().starts();
+    long killed = -1;
+    Outcome outcome = scan(folder, [&](Scanner&, int results) {
+        if (results == 1) {
+            killed = PrivateClamd::instance().pid();
+            ::kill(static_cast<pid_t>(killed), SIGKILL);
+            // The next check comes only after the keeper has seen the daemon gone.
+            EXPECT_TRUE(test::wait_until([] { return PrivateClamd::instance().pid() == -1; }, 60s));
+        }
+    });
+    ASSERT_EQ(outcome.verdicts.size(), static_cast<std::size_t>(files));
+    for (const auto& [name, verdict] : outcome.verdicts) {
+        EXPECT_EQ(verdict, THREAT) << name;
+    }
+    // Every later file went to a second daemon, none to clamscan.
+    EXPECT_TRUE(clamscan_calls().empty()) << log();
+    EXPECT_EQ(PrivateClamd::instance().starts(), starts + 2) << log();
+    outcome.daemons.erase(-1);
+    outcome.daemons.erase(killed);
+    ASSERT_EQ(outcome.daemons.size(), 1u) << log();
+    EXPECT_TRUE(process_ended(*outcome.daemons.begin()));
     EXPECT_EQ(PrivateClamd::instance().pid(), -1);
 }
 

@@ -329,12 +329,13 @@ TEST_F(DatabaseUpdate, RunPastTheLimitIsStoppedAndReported) {
     bin_.add("freshclam", "echo $$ > '" + (root_ / "pid").string() + "'\nexec sleep 60");
 
     auto start = std::chrono::steady_clock::now();
-    auto events = update(find_freshclam(), std::chrono::milliseconds(300));
+    // Long enough for the stand-in to have written its pid on a busy machine.
+    auto events = update(find_freshclam(), std::chrono::milliseconds(2000));
 
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].status, 1);
-    EXPECT_EQ(events[0].message, "FreshClam: freshclam did not finish within 0.3 seconds and was stopped");
+    EXPECT_EQ(events[0].message, "FreshClam: freshclam did not finish within 2 seconds and was stopped");
     pid_t pid = std::stoi(read_file(root_ / "pid"));
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);

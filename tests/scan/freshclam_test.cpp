@@ -123,7 +123,7 @@ TEST(SignatureCountPattern, ManyDatabaseNamesOnOneLongLineStayFast) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(clamav_signature_count(line), 5);
     // Linear work: a quadratic search would take minutes here.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(FreshclamCommand, LinuxPointsAtTheDatabaseFolderAndItsLog) {

@@ -1,9 +1,6 @@
 #include "offline_freshclam.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,22 +22,6 @@ fs::path real_freshclam() {
         return "/usr/bin/freshclam";
     }
     return fs::canonical(*found);
-}
-
-int closed_local_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("cannot find a free local port");
-    }
-    // Bound but never listening, then closed: connections are refused.
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 std::string failing_mirror_settings(int port) {

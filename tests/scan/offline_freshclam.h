@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "support/closed_port.h"
+
 namespace velmora::test {
 
 // The installed freshclam; the test fails when it is missing.
 std::filesystem::path real_freshclam();
-
-// A port on 127.0.0.1 on which nothing listens.
-int closed_local_port();
 
 // Configuration lines whose mirror is http://127.0.0.1:{port}, one attempt, no scripted updates,
 // owned by the current user (so root does not switch to the clamav user).

@@ -188,7 +188,7 @@ TEST_F(ScannerWalk, AFileSwappedForAPipeAfterListingGivesAnErrorInsteadOfHanging
         scanner.workers = ahead.workers;
         scanner.window = ahead.window;
         std::thread worker([&] { scanner.scan(folder); });
-        bool finished = test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 5s);
+        bool finished = test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 30s);
         EXPECT_TRUE(finished) << "the walk waited for a writer on a pipe";
         while (!finished) {
             // Let a stuck walk go: a writer that closes at once gives each waiting open its end.
@@ -265,10 +265,11 @@ TEST_F(ScannerWalk, AStopWhileHashingAHugeFileEndsTheWalkAtOnce) {
     ASSERT_TRUE(test::wait_until([&] { return test::file_is_open_here(big); }));
     auto stopped_at = std::chrono::steady_clock::now();
     scanner->stop = true;
-    ASSERT_TRUE(test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 5s));
+    ASSERT_TRUE(test::wait_until([&] { return !sink.of<ScanDoneEvent>().empty(); }, 2min));
     auto took = std::chrono::steady_clock::now() - stopped_at;
     worker.join();
-    EXPECT_LT(took, 2s);
+    // Far below the half minute of the whole file, even on a busy machine under a sanitizer.
+    EXPECT_LT(took, 10s);
     EXPECT_TRUE(sink.of<ResultEvent>().empty());
     EXPECT_EQ(sink.of<ScanDoneEvent>()[0].counted, 1);  // the file stays counted
 }

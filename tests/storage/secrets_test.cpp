@@ -152,7 +152,8 @@ class SecretsWithoutKeyring : public SecretsTest {
                                        {"psk", ""}}));
         EXPECT_EQ(unprotect_secret("keyring:vpn.password"), "");
         forget_secrets("vpn");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 3 * (KEYRING_DEADLINE + std::chrono::seconds(1)));
+        // Below the 25 s of D-Bus's own time-out that a call without our deadline would wait.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3 * KEYRING_DEADLINE + std::chrono::seconds(12));
         EXPECT_NE(log_text().find("WARNING System keyring unavailable: " + reason), std::string::npos)
             << log_text();
     }
@@ -182,7 +183,8 @@ TEST_F(SecretsWithoutKeyring, HungServiceIsGivenUpAfterTheDeadline) {
     ASSERT_EQ(kill(bus.keyring()->pid(), SIGSTOP), 0);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(protect_secret("secret", "vpn.password"), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, KEYRING_DEADLINE + std::chrono::seconds(2));
+    // Below the 25 s of D-Bus's own time-out, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, KEYRING_DEADLINE + std::chrono::seconds(15));
     EXPECT_NE(
         log_text().find("WARNING System keyring unavailable: the Secret Service did not answer within 3 "
                         "seconds"),

@@ -40,8 +40,32 @@ class Uninstall : public ::testing::Test {
 };
 
 TEST_F(Uninstall, RemovesThePackageWithoutQuestions) {
-    EXPECT_EQ(linux_uninstall_command(),
-              (std::vector<std::string>{"pkexec", "apt-get", "remove", "-y", "velmora"}));
+    // pkexec runs what it is given; apt-get, like the real one, asks before it removes unless told
+    // yes, and gives up when no answer comes (the removal's input reads nothing).
+    pkexec("exec \"$@\"");
+    fs::path installed = dir_.write("installed", "velmora");
+    bin_.add("apt-get",
+             "[ \"$1\" = remove ] || { echo \"E: Invalid operation $1\" >&2; exit 100; }\n"
+             "shift; yes=; packages=\n"
+             "for a; do case \"$a\" in -y|--yes|--assume-yes) yes=1;; -*) ;; *) packages=\"$packages $a\";; "
+             "esac; done\n"
+             "[ \"$packages\" = ' velmora' ] || { echo \"E: Unable to locate package$packages\" >&2; "
+             "exit 100; }\n"
+             "if [ -z \"$yes\" ]; then\n"
+             "  printf 'Do you want to continue? [Y/n] '\n"
+             "  read answer || { echo Abort.; exit 1; }\n"
+             "fi\n"
+             "echo 'Removing velmora (1.0.0) ...'\n"
+             "rm '" +
+                 installed.string() + "'\n");
+
+    auto events = remove();
+
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].status, 0) << events[0].output;
+    EXPECT_EQ(events[0].output, "Removing velmora (1.0.0) ...\n");
+    EXPECT_FALSE(fs::exists(installed));
+    EXPECT_EQ(read_file(dir_ / "args"), "apt-get\nremove\n-y\nvelmora\n");
 }
 
 TEST_F(Uninstall, SuccessReportsTheOutput) {
@@ -86,12 +110,13 @@ TEST_F(Uninstall, RunPastTheLimitIsTerminatedAndReportedAsExitCodeOne) {
     pkexec("echo $$ > '" + (dir_ / "pid").string() + "'\nexec sleep 60");
 
     auto start = std::chrono::steady_clock::now();
-    auto events = remove(std::chrono::milliseconds(300));
+    // Long enough for the stand-in to have written its pid on a busy machine.
+    auto events = remove(std::chrono::milliseconds(2000));
 
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].status, 1);
-    EXPECT_EQ(events[0].output, "The removal did not finish within 0.3 seconds and was stopped.");
+    EXPECT_EQ(events[0].output, "The removal did not finish within 2 seconds and was stopped.");
     pid_t pid = std::stoi(read_file(dir_ / "pid"));
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);

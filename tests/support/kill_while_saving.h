@@ -19,13 +19,13 @@ namespace velmora::test {
 // `rounds` rounds forks a child that saves 1, 0, 1, ... without end, reporting each finished save
 // through a pipe; once it has finished one or more saves (the count changes from round to round) the
 // parent spins for a round-dependent time and kills it, so the kill lands at a different point of a
-// save each time.
+// save each time. Slow saves may split the rounds over several tests with `first_round`.
 inline void kill_while_saving(const std::filesystem::path& file, const std::function<void(int)>& save,
-                              const std::function<bool(const std::filesystem::path&)>& whole,
-                              int rounds = 16) {
+                              const std::function<bool(const std::filesystem::path&)>& whole, int rounds = 16,
+                              int first_round = 0) {
     save(0);
     ASSERT_TRUE(whole(file)) << "version 0 as saved";
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = first_round; round < first_round + rounds; ++round) {
         int pipe_ends[2];
         ASSERT_EQ(pipe(pipe_ends), 0);
         pid_t child = fork();

@@ -146,22 +146,31 @@ TEST_F(SelfTestProgram, WithADisplayThatCannotBeReachedEveryCheckStillPasses) {
     expect_outcomes(result);
 }
 
-// The program in a folder of its own whose images lack one.
+// The program in a folder of its own whose images lack one: only its check fails, and for the logo
+// the window's check too.
 TEST_F(SelfTestProgram, AMissingImageFailsOnlyItsCheck) {
-    fs::path folder = root_ / "program";
-    fs::create_directories(folder / "assets");
-    std::error_code ec;
-    fs::create_hard_link(VELMORA_PROGRAM, folder / "velmora", ec);
-    if (ec) {
-        fs::copy_file(VELMORA_PROGRAM, folder / "velmora");
-    }
-    for (const auto& asset : fs::directory_iterator(fs::path(VELMORA_PROGRAM).parent_path() / "assets")) {
-        if (asset.path().filename() != "icon-edge.png") {
-            fs::copy(asset.path(), folder / "assets" / asset.path().filename(), fs::copy_options::recursive);
+    const std::pair<std::string, std::map<std::string, std::string>> cases[] = {
+        {"icon-edge.png", {{"asset icon-edge.png", ""}}},
+        {"velmora-tech-logo.png", {{"asset velmora-tech-logo.png", ""}, {"main window and logo load", ""}}},
+    };
+    for (const auto& [missing, failed] : cases) {
+        SCOPED_TRACE(missing);
+        fs::path folder = root_ / ("program without " + missing);
+        fs::create_directories(folder / "assets");
+        std::error_code ec;
+        fs::create_hard_link(VELMORA_PROGRAM, folder / "velmora", ec);
+        if (ec) {
+            fs::copy_file(VELMORA_PROGRAM, folder / "velmora");
         }
+        for (const auto& asset : fs::directory_iterator(fs::path(VELMORA_PROGRAM).parent_path() / "assets")) {
+            if (asset.path().filename() != missing) {
+                fs::copy(asset.path(), folder / "assets" / asset.path().filename(),
+                         fs::copy_options::recursive);
+            }
+        }
+        SelfTestRun result = run(root_ / "report.json", {}, folder / "velmora");
+        expect_outcomes(result, failed);
     }
-    SelfTestRun result = run(root_ / "report.json", {}, folder / "velmora");
-    expect_outcomes(result, {{"asset icon-edge.png", ""}});
 }
 
 TEST_F(SelfTestProgram, ClamAvHiddenFromTheSearchPathIsNotFound) {

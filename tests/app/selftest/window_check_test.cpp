@@ -4,6 +4,8 @@
 #include <QApplication>
 
 #include "app/selftest/self_test.h"
+#include "app/ui/icon_loader.h"
+#include "platform/system_paths.h"
 #include "storage/autostart.h"
 #include "storage/json_file.h"
 #include "storage/preferences.h"
@@ -32,7 +34,12 @@ class SelfTestWindowCheck : public WindowTest {
 };
 
 TEST_F(SelfTestWindowCheck, LeavesNoWindowAndRegistersNoAutostart) {
-    main_window_loads();
+    // Its answer is the logo's: found beside the program when the build put it there. (The real
+    // program, with and without the logo, is in selftest_program_test.cpp.)
+    const auto resources = resource_dir();
+    const bool logo_there = std::filesystem::exists(resources / LOGO_FILE) ||
+                            std::filesystem::exists(resources / "velmora" / LOGO_FILE);
+    EXPECT_EQ(main_window_loads(), logo_there);
     EXPECT_TRUE(VelmoraSecure::self_test_mode);
     EXPECT_EQ(main_windows(), 0);
     // The window's start-up ran (it stores the language) but not the autostart rule.

@@ -19,6 +19,11 @@ namespace {
 class StartupTest : public WindowTest {
   protected:
     ~StartupTest() override { Scanner::heuristics = true; }
+
+    static QString label(VelmoraSecure& w, const char* name) {
+        auto* found = w.findChild<QLabel*>(QString::fromLatin1(name));
+        return found ? found->text() : QStringLiteral("(no label %1)").arg(QLatin1String(name));
+    }
 };
 
 TEST_F(StartupTest, DefaultsWithoutPreferences) {
@@ -82,11 +87,30 @@ TEST_F(StartupTest, DamagedDataFilesGiveEmptyStateOnEveryPage) {
             for (const NavItem& item : w.nav_items) {
                 item.show();
             }
-            EXPECT_TRUE(load_report_history().scans.empty() || file != storage_paths().REPORT_HISTORY);
+            // The quarantine index's values are its entries: of this text's, `hashes` is an object.
+            const bool one_entry = file == storage_paths().QUARANTINE_INDEX && text == damage[1];
+            const QString in_quarantine = QString::number(one_entry ? 1 : 0);
+            w.show_report();
+            EXPECT_EQ(label(w, "report_summary"),
+                      QStringLiteral("No scans yet. Run a scan from the Dashboard to build the report."));
+            EXPECT_EQ(label(w, "report_scans_empty"), QStringLiteral("Scan history is empty."));
+            EXPECT_EQ(label(w, "report_figure_scans"), QStringLiteral("0"));
+            EXPECT_EQ(label(w, "report_figure_quarantine"), in_quarantine);
+            w.show_protect();
+            EXPECT_EQ(w.protect_page().quarantine_count_label->text(),
+                      one_entry ? QStringLiteral("1 file(s) in quarantine")
+                                : QStringLiteral("Quarantine is empty"));
+            w.show_settings();
+            EXPECT_EQ(label(w, "db_count"), QStringLiteral("0"));
+
             scan_and_wait(target.path());
             auto history = read_json_file(storage_paths().REPORT_HISTORY);
             ASSERT_TRUE(history.has_value());
-            EXPECT_FALSE(load_report_history().scans.empty());
+            ReportHistory read_back = load_report_history();
+            ASSERT_EQ(read_back.scans.size(), 1u);
+            EXPECT_EQ(read_back.scans[0].target, path_to_text(target.path()));
+            EXPECT_EQ(read_back.scans[0].files, 1);
+            EXPECT_EQ(read_back.scans[0].result, "Completed");
             std::filesystem::remove(storage_paths().REPORT_HISTORY);
         }
     }

@@ -106,7 +106,7 @@ class CleanerPageTest : public WindowTest {
     // Lets the drain run until the queue is empty (events posted by the test itself).
     void drain_posted() {
         ASSERT_TRUE(qt_wait_until([&] { return window().events->size() == 0; }));
-        qt_process_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(qt_run_scheduled());
     }
 
     QStringList list_lines() {
@@ -299,7 +299,8 @@ TEST_F(CleanerPageTest, ReopenedDuringACleaningPassTheListWaitsForItsEnd) {
     ASSERT_EQ(script->of("warning").size(), 1u);
     EXPECT_EQ(script->of("warning")[0].text,
               QStringLiteral("Edge history: 2 item sedang dipakai dan dilewati."));
-    // The next inspection fills the list; it may already have ended here on a quick machine.
+    // The next inspection: still running, or on a busy window already done within the same drain.
+    EXPECT_TRUE(w.cleaner_state().inspection || boxes().size() == 6u);
     wait_for_inspection();
     EXPECT_EQ(boxes().size(), 6u);
 }

@@ -40,7 +40,7 @@ class SettingsTest : public WindowTest {
         VelmoraSecure& w = open_window();
         w.set_active_nav(QStringLiteral("Settings"));
         w.show_settings();
-        qt_process_for(std::chrono::milliseconds(20));  // the translation pass
+        EXPECT_TRUE(qt_run_scheduled());  // the translation pass
         return w;
     }
 
@@ -135,7 +135,7 @@ TEST_F(SettingsTest, TranslatedBothWays) {
 
     // Built again, the page opens in Indonesian with the list on "Indonesia".
     w.show_settings();
-    qt_process_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(qt_run_scheduled());
     EXPECT_EQ(find<QComboBox>(QStringLiteral("language_box"))->currentText(), QStringLiteral("Indonesia"));
     EXPECT_TRUE(texts_of_children().contains(QStringLiteral("Preferensi umum")));
 }

@@ -270,8 +270,13 @@ TEST_F(VpnPageOnNetworkManager, ConnectReopenAndDisconnect) {
     w.show_vpn();
     EXPECT_EQ(page().vpn_status->text(), connected);
     EXPECT_EQ(visible_button(), QStringLiteral("Disconnect"));
-    qt_process_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(qt_wait_until([&] { return page().vpn_status->text() == connected; }));
+    // The probe's answer, once it comes, keeps it: the line is marked first, so that only that
+    // answer can write the connected text again.
+    page().vpn_status->setText(QStringLiteral("probe not answered yet"));
+    EXPECT_TRUE(
+        qt_wait_until([&] { return page().vpn_status->text() != QStringLiteral("probe not answered yet"); }));
+    EXPECT_EQ(page().vpn_status->text(), connected);
+    EXPECT_EQ(visible_button(), QStringLiteral("Disconnect"));
 
     page().disconnect_button->click();
     EXPECT_EQ(page().vpn_status->text(), QStringLiteral("Not connected"));
