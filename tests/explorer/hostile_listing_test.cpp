@@ -86,8 +86,7 @@ TEST(HostileFtpListing, AGivenUpListingEndsSoonAndLetsTheConnectionGo) {
     HostileFtpServer server(dir.path(), "hang");
     auto abandoned = std::make_shared<std::atomic<bool>>(false);
     ListingControl control{ListingLimits{}, abandoned, 3};
-    auto listing =
-        std::async(std::launch::async, [&] { return list_once(ftp_request(server.port()), control); });
+    auto listing = std::async(std::launch::async, [&] { return list_once(ftp_request(server.port()), control); });
     ASSERT_TRUE(wait_until([&] { return server.commands().find("MLSD") != std::string::npos; }, 30s));
     auto given_up = std::chrono::steady_clock::now();
     abandoned->store(true);
@@ -147,34 +146,34 @@ TEST(HostileFtpListing, AnAnonymousLoginWithoutAPasswordSendsTheCustomaryOne) {
 
 class HostileSftpListing : public DataDirTest {
   protected:
-    ListingRequest request(int port) const {
-        return {"SFTP", "127.0.0.1", port, SFTP_USER, TEST_PASSWORD, "/", false};
+    static ListingRequest request(const HostileSftpServer& server) {
+        return {"SFTP", "127.0.0.1", server.port(), server.user(), server.password(), "/", false};
     }
 };
 
 TEST_F(HostileSftpListing, AnEndlessFolderEndsAtTheEntryCeilingAndHugeNamesComeThrough) {
     HostileSftpServer endless(root_ / "endless", "endless");
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(error_of(list_once(request(endless.port()), limited(60s, 64 * 1024 * 1024, 5000))),
+    EXPECT_EQ(error_of(list_once(request(endless), limited(60s, 64 * 1024 * 1024, 5000))),
               "The folder has more than 5,000 entries");
-    EXPECT_EQ(error_of(list_once(request(endless.port()), limited(3s, 64 * 1024 * 1024, 100'000'000))),
+    EXPECT_EQ(error_of(list_once(request(endless), limited(3s, 64 * 1024 * 1024, 100'000'000))),
               "The server did not finish the folder list within 3 seconds");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 
     HostileSftpServer huge(root_ / "huge", "huge");
-    std::vector<RemoteEntry> entries = entries_of(list_once(request(huge.port())));
+    std::vector<RemoteEntry> entries = entries_of(list_once(request(huge)));
     ASSERT_EQ(entries.size(), 5u);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].name, std::to_string(i) + std::string(100000, 'n'));
     }
-    EXPECT_EQ(error_of(list_once(request(huge.port()), limited(60s, 300'000, 1000))),
+    EXPECT_EQ(error_of(list_once(request(huge), limited(60s, 300'000, 1000))),
               "The folder list is larger than 293.0 KB");
 }
 
 TEST_F(HostileSftpListing, AServerThatNeverAnswersEndsAtTheDeadline) {
     HostileSftpServer hang(root_ / "hang", "hang");
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(error_of(list_once(request(hang.port()), limited(3s, 64 * 1024 * 1024, 1000))),
+    EXPECT_EQ(error_of(list_once(request(hang), limited(3s, 64 * 1024 * 1024, 1000))),
               "The server did not finish the folder list within 3 seconds");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
 }

@@ -210,7 +210,9 @@ class ScanThroughOurDaemon : public ClamdTest {
         fs::rename(next, clamd_);
     }
 
-    Outcome scan(const fs::path& folder, const std::function<void(Scanner&, int results)>& on_result = {}) {
+    // `workers` 1 checks one file after the other, so a test can act between two checks.
+    Outcome scan(const fs::path& folder, const std::function<void(Scanner&, int results)>& on_result = {},
+                 int workers = 0) {
         Outcome outcome;
         int results = 0;
         Scanner* running = nullptr;
@@ -225,6 +227,9 @@ class ScanThroughOurDaemon : public ClamdTest {
             }
         });
         running = &scanner;
+        if (workers > 0) {
+            scanner.workers = workers;
+        }
         scanner.clamav_setup_for = [this](const fs::path&) { return own_daemon(); };
         scanner.scan(folder);
         return outcome;
@@ -265,7 +270,13 @@ TEST_F(ScanThroughOurDaemon, AStopEndsTheScanAndTheDaemon) {
     EXPECT_TRUE(process_ended(*outcome.daemons.begin()));
 }
 
-TEST_F(ScanThroughOurDaemon, ADaemonKilledMidScanLeavesTheRestToClamscan) {
+// The daemon killed after the first result, with no daemon able to start again. One worker: it
+// dies between two checks. Several: checks of later files may be under way or done when it dies.
+// Each process has one daemon keeper, so each case runs in a test of its own.
+class DaemonKilledMidScan : public ScanThroughOurDaemon, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DaemonKilledMidScan, LeavesTheRestToClamscan) {
+    const int workers = GetParam();
     fs::path folder = root_ / "scan";
     const int files = 6;
     for (int i = 0; i < files; ++i) {
@@ -275,24 +286,37 @@ TEST_F(ScanThroughOurDaemon, ADaemonKilledMidScanLeavesTheRestToClamscan) {
     // the next check fails first is the scheduler's choice: with no daemon able to start again,
     // both roads lead every later file to clamscan.
     start_clamd_through_a_script();
-    Outcome outcome = scan(folder, [this](Scanner&, int results) {
-        if (results == 1) {
-            clamd_fails_from_now();
-            ::kill(static_cast<pid_t>(PrivateClamd::instance().pid()), SIGKILL);
-        }
-    });
+    Outcome outcome = scan(
+        folder,
+        [this](Scanner&, int results) {
+            if (results == 1) {
+                clamd_fails_from_now();
+                long pid = PrivateClamd::instance().pid();
+                ASSERT_GT(pid, 0) << "no daemon to kill: " << log();
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+            }
+        },
+        workers);
     ASSERT_EQ(outcome.verdicts.size(), static_cast<std::size_t>(files));
     for (const auto& [name, verdict] : outcome.verdicts) {
         EXPECT_EQ(verdict, THREAT) << name;
     }
-    // The first file was the daemon's; each later one had its check from clamscan, once.
     std::vector<std::string> later(outcome.order.begin() + 1, outcome.order.end());
     std::vector<std::string> calls = clamscan_calls();
     std::sort(later.begin(), later.end());
     std::sort(calls.begin(), calls.end());
-    EXPECT_EQ(calls, later) << log();
+    if (workers == 1) {
+        // The first file was the daemon's; each later one had its check from clamscan, once.
+        EXPECT_EQ(calls, later) << log();
+    } else {
+        // Never the first file, whose result came from the daemon; each file at most once.
+        EXPECT_TRUE(std::includes(later.begin(), later.end(), calls.begin(), calls.end())) << log();
+        EXPECT_EQ(std::adjacent_find(calls.begin(), calls.end()), calls.end()) << log();
+    }
     EXPECT_EQ(PrivateClamd::instance().pid(), -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, DaemonKilledMidScan, ::testing::Values(1, 4));
 
 TEST_F(ScanThroughOurDaemon, ADaemonFoundDeadBetweenChecksIsStartedAgain) {
     fs::path folder = root_ / "scan";
@@ -302,14 +326,18 @@ TEST_F(ScanThroughOurDaemon, ADaemonFoundDeadBetweenChecksIsStartedAgain) {
     }
     int starts = PrivateClamd::instance().starts();
     long killed = -1;
-    Outcome outcome = scan(folder, [&](Scanner&, int results) {
-        if (results == 1) {
-            killed = PrivateClamd::instance().pid();
-            ::kill(static_cast<pid_t>(killed), SIGKILL);
-            // The next check comes only after the keeper has seen the daemon gone.
-            EXPECT_TRUE(test::wait_until([] { return PrivateClamd::instance().pid() == -1; }, 60s));
-        }
-    });
+    Outcome outcome = scan(
+        folder,
+        [&](Scanner&, int results) {
+            if (results == 1) {
+                killed = PrivateClamd::instance().pid();
+                ASSERT_GT(killed, 0) << "no daemon to kill: " << log();
+                ::kill(static_cast<pid_t>(killed), SIGKILL);
+                // The next check comes only after the keeper has seen the daemon gone.
+                EXPECT_TRUE(test::wait_until([] { return PrivateClamd::instance().pid() == -1; }, 60s));
+            }
+        },
+        1);
     ASSERT_EQ(outcome.verdicts.size(), static_cast<std::size_t>(files));
     for (const auto& [name, verdict] : outcome.verdicts) {
         EXPECT_EQ(verdict, THREAT) << name;

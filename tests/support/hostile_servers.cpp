@@ -1,10 +1,12 @@
 #include "support/hostile_servers.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "support/background_process.h"
 #include "support/remote_servers.h"
 #include "support/wait.h"
 
@@ -25,11 +27,12 @@ std::string read_text(const fs::path& file) {
 
 // Starts the server and reads back the port it listens on, which it writes into `port_file` once
 // it listens.
-int start_and_read_port(std::unique_ptr<ServerProcess>& process, const std::vector<std::string>& argv,
-                        const fs::path& port_file, const fs::path& log) {
-    process = std::make_unique<ServerProcess>(argv, log);
-    if (!wait_until([&] { return !process->alive() || fs::exists(port_file); }, std::chrono::seconds(30)) ||
-        !process->alive()) {
+int start_and_read_port(std::unique_ptr<BackgroundProcess>& process, const std::vector<std::string>& argv,
+                        const fs::path& port_file, const fs::path& log,
+                        const std::optional<std::string>& input = std::nullopt) {
+    process = std::make_unique<BackgroundProcess>(argv, log, input);
+    if (!wait_until([&] { return !process->running() || fs::exists(port_file); }, std::chrono::seconds(30)) ||
+        !process->running()) {
         throw std::runtime_error(argv[2] + " did not start: " + read_text(log));
     }
     return std::stoi(read_text(port_file));
@@ -55,12 +58,13 @@ void HostileFtpServer::stop() {
     process_->stop();
 }
 
-HostileSftpServer::HostileSftpServer(const fs::path& dir, const std::string& mode) {
+HostileSftpServer::HostileSftpServer(const fs::path& dir, const std::string& mode)
+    : password_(random_password()) {
     fs::create_directories(dir);
     port_ = start_and_read_port(process_,
                                 {"/usr/bin/python3", "-B", (SCRIPTS / "hostile_sftp_server.py").string(),
-                                 mode, (dir / "port").string(), SFTP_USER, TEST_PASSWORD},
-                                dir / "port", dir / "server.log");
+                                 mode, (dir / "port").string(), user_},
+                                dir / "port", dir / "server.log", password_);
 }
 
 HostileSftpServer::~HostileSftpServer() = default;

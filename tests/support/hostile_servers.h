@@ -13,7 +13,7 @@
 
 namespace velmora::test {
 
-class ServerProcess;
+class BackgroundProcess;
 
 // An FTP server whose root listing behaves as `mode` says: "endless", "trickle", "hang", "huge",
 // "markup", "slow_sub" or "mute" (see hostile_ftp_server.py). Any login is accepted.
@@ -29,21 +29,26 @@ class HostileFtpServer {
   private:
     std::filesystem::path dir_;
     int port_ = 0;
-    std::unique_ptr<ServerProcess> process_;
+    std::unique_ptr<BackgroundProcess> process_;
 };
 
 // An SFTP server (paramiko) whose folder listing behaves as `mode` says: "endless" (entries without
-// end), "huge" (names of 100,000 bytes) or "hang" (no answer). Accepts SFTP_USER with TEST_PASSWORD.
+// end), "huge" (names of 100,000 bytes) or "hang" (no answer). Accepts user() with password(), a
+// random one of its own.
 class HostileSftpServer {
   public:
     HostileSftpServer(const std::filesystem::path& dir, const std::string& mode);
     ~HostileSftpServer();
     int port() const { return port_; }
+    const std::string& user() const { return user_; }
+    const std::string& password() const { return password_; }
     void stop();
 
   private:
     int port_ = 0;
-    std::unique_ptr<ServerProcess> process_;
+    std::string user_ = "reader";
+    std::string password_;
+    std::unique_ptr<BackgroundProcess> process_;
 };
 
 // The names the "markup" FTP server lists, in its order (the first is a folder).

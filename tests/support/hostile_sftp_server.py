@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """A hostile SFTP server (paramiko) for the explorer's tests, on 127.0.0.1.
 
-Usage: hostile_sftp_server.py MODE PORT_FILE USER PASSWORD
+Usage: hostile_sftp_server.py MODE PORT_FILE USER < PASSWORD
 
 It listens on a port the system chooses and writes the number to PORT_FILE once it listens. USER
-logs in with PASSWORD. MODE decides what every folder lists:
+logs in with the password read from standard input. MODE decides what every folder lists:
   endless    entries without end
   huge       five entries whose names are 100,000 bytes long
   hang       no answer at all to opening a folder
@@ -17,7 +17,8 @@ import paramiko
 
 from hostile_listener import serve_forever
 
-MODE, PORT_FILE, USER, PASSWORD = sys.argv[1:5]
+MODE, PORT_FILE, USER = sys.argv[1:4]
+PASSWORD = sys.stdin.read()
 HOST_KEY = paramiko.ECDSAKey.generate()
 
 
