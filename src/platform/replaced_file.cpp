@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -19,7 +20,8 @@ bool read_only(const fs::path& path, fs::perms perms) {
         return true;
     }
 #ifndef _WIN32
-    return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
+    // With the effective ids: the rights the rename and the write will have.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 #else
     (void)path;
     return false;

@@ -32,7 +32,7 @@ class ExplorerSecretsTest : public DataDirTest {
         std::optional<ListingRequest> request = session.begin_refresh(true);
         ASSERT_TRUE(request) << session.status;
         EventSink sink;
-        _explorer_list_remote(*request, sink.callback());
+        _explorer_list_remote(*request, sink.callback(), session.running_listing());
         auto entries = sink.of<ExplorerEntriesEvent>();
         ASSERT_EQ(entries.size(), 1u)
             << (sink.of<ExplorerErrorEvent>().empty() ? std::string("no event")

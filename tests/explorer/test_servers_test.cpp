@@ -12,8 +12,10 @@
 #include "support/requirement.h"
 #include "support/system_account.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace velmora::test {
 namespace {
@@ -95,8 +97,16 @@ TEST_F(TestServers, AnAccountOfAKilledRunIsRemovedAtTheNextStart) {
     std::string stale = "velmora-sftp-" + std::to_string(ended_pid()) + "-0";
     ProcessOptions add;
     add.argv = {"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", stale};
-    ProcessResult added = run_process(add);
-    ASSERT_TRUE(account_exists(stale)) << added.err;
+    // useradd refuses while a test of another program holds the lock on /etc/passwd, and a server
+    // starting beside this test may already remove the stale account: tried until it is seen.
+    ProcessResult added;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            added = run_process(add);
+            return account_exists(stale);
+        },
+        60s))
+        << added.err;
     // One of a process that still runs (this one) stays.
     SystemAccount mine("sftp");
     EXPECT_FALSE(account_exists(stale));

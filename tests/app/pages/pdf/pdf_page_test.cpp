@@ -401,7 +401,7 @@ TEST_F(PdfPageTest, TheEditButtonReportsFilesThatCannotBePreviewed) {
     EXPECT_EQ(last_call().kind, "error");
     EXPECT_EQ(last_call().title, QStringLiteral("Edit PDF"));
     EXPECT_TRUE(last_call().text.startsWith(
-        QStringLiteral("PDF ini dapat ditampilkan, tetapi tidak dapat disimpan setelah diedit:\n")))
+        QStringLiteral("This PDF can be shown, but it cannot be saved after editing:\n")))
         << utf8(last_call().text);
     EXPECT_TRUE(last_call().text.contains(QStringLiteral("damaged.pdf"))) << utf8(last_call().text);
     EXPECT_TRUE(page().editors.empty());
