@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
             timer.start();
             // The answer to a listing the page started, as the drain hands it over.
             window.explorer_session().host = "127.0.0.1";
-            std::optional<velmora::ListingRequest> request =
-                window.explorer_session().begin_refresh(false, true);
-            page.on_event(velmora::ExplorerEntriesEvent{"FTP", "/", entries, request ? request->listing : 0});
+            window.explorer_session().begin_refresh(false, true);
+            page.on_event(velmora::ExplorerEntriesEvent{"FTP", "/", entries,
+                                                        window.explorer_session().running_listing().listing});
             QApplication::processEvents();  // laid out and painted
             double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
             double added = rss_mib() - before;
