@@ -39,9 +39,11 @@ void qpdf_tool(const std::vector<std::string>& arguments) {
 template <typename Change>
 void rewrite(const fs::path& from, const fs::path& to, Change change) {
     QPDF pdf;
-    pdf.processFile(from.string().c_str());
+    // Both libraries keep the name they are given until they are done: it must outlive them.
+    const std::string source = from.string(), destination = to.string();
+    pdf.processFile(source.c_str());
     change(pdf);
-    QPDFWriter writer(pdf, to.string().c_str());
+    QPDFWriter writer(pdf, destination.c_str());
     writer.write();
 }
 

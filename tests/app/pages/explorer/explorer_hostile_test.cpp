@@ -28,6 +28,14 @@ using namespace std::chrono_literals;
 namespace velmora::test {
 namespace {
 
+// An endless listing without its ceilings grows by gigabytes within its deadline. AddressSanitizer's
+// red zones and quarantine about double what the same listing holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t GROWTH_CEILING = 300u * 1024 * 1024;
+#else
+constexpr std::size_t GROWTH_CEILING = 100u * 1024 * 1024;
+#endif
+
 // Resident memory of this process in bytes.
 std::size_t resident_bytes() {
     std::ifstream statm("/proc/self/statm");
@@ -109,7 +117,7 @@ TEST_F(ExplorerHostileTest, AHostileListingEndsWithinItsDeadlineInBoundedMemoryA
         EXPECT_LT(std::chrono::steady_clock::now() - start, c.deadline + 15s);
         EXPECT_EQ(status(), std::string("Connection failed: ") + c.error);
         EXPECT_EQ(page().status_label->text(), QString::fromStdString(status()));
-        EXPECT_LT(peak - before, 100u * 1024 * 1024) << "resident growth while the listing ran";
+        EXPECT_LT(peak - before, GROWTH_CEILING) << "resident growth while the listing ran";
         EXPECT_FALSE(session().connected);
 
         // The next Connect is taken at once.
