@@ -86,6 +86,17 @@ void SessionBus::lock_default_collection() const {
                                  "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
                                  "array:objpath:/org/freedesktop/secrets/aliases/default"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The collection says it is locked before the test goes on, so its next call meets the lock.
+    EXPECT_TRUE(wait_until(
+        [] {
+            ProcessResult locked =
+                dbus_send({"--print-reply=literal", "--dest=org.freedesktop.secrets",
+                           "/org/freedesktop/secrets/aliases/default", "org.freedesktop.DBus.Properties.Get",
+                           "string:org.freedesktop.Secret.Collection", "string:Locked"});
+            return locked.exit_code == 0 && locked.out.find("true") != std::string::npos;
+        },
+        std::chrono::seconds(30)))
+        << "the default collection did not lock";
 }
 
 std::string absent_bus_address(const fs::path& folder) {
