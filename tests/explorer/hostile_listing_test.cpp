@@ -86,7 +86,8 @@ TEST(HostileFtpListing, AGivenUpListingEndsSoonAndLetsTheConnectionGo) {
     HostileFtpServer server(dir.path(), "hang");
     auto abandoned = std::make_shared<std::atomic<bool>>(false);
     ListingControl control{ListingLimits{}, abandoned, 3};
-    auto listing = std::async(std::launch::async, [&] { return list_once(ftp_request(server.port()), control); });
+    auto listing =
+        std::async(std::launch::async, [&] { return list_once(ftp_request(server.port()), control); });
     ASSERT_TRUE(wait_until([&] { return server.commands().find("MLSD") != std::string::npos; }, 30s));
     auto given_up = std::chrono::steady_clock::now();
     abandoned->store(true);
