@@ -126,8 +126,8 @@ void SecretCanary::watch() {
                 known.second += environ + '\n';
             }
         }
-        // The pace of the watch, not a wait for something: a child lives at least as long as its
-        // exec, and a look every millisecond sees the arguments and environment it was given.
+        // The pace of the watch, not a wait for something: a look every millisecond sees each child
+        // that lives longer than that, as nmcli, smbclient and the servers do.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
