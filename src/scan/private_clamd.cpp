@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 namespace velmora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // Loading the full public database takes 10 to 20 s on a desktop; a slow disk may need more.
 constexpr auto START_LIMIT = 5min;
@@ -53,7 +53,7 @@ std::optional<fs::path> PrivateClamd::socket_for(PrivateClamdUser& user, const P
         user.counted = true;
         ++users_;
     }
-    last_use_ = Clock::now();
+    last_use_ = SteadyClock::now();
     if (pid_ > 0 && setup_ == setup) {
         return socket_;
     }
@@ -74,7 +74,7 @@ std::optional<fs::path> PrivateClamd::socket_for(PrivateClamdUser& user, const P
         changed_.wait_for(lock, 50ms);
     }
     if (pid_ > 0 && setup_ == setup) {
-        last_use_ = Clock::now();
+        last_use_ = SteadyClock::now();
         return socket_;
     }
     user.given_up = true;
@@ -152,7 +152,7 @@ void PrivateClamd::keeper() {
             }
             continue;
         }
-        if (daemon_alive_locked() && Clock::now() - last_use_ > idle_limit_) {
+        if (daemon_alive_locked() && SteadyClock::now() - last_use_ > idle_limit_) {
             log_info("The ClamAV daemon was idle and is stopped");
             stop_daemon_locked();
         }
@@ -199,8 +199,8 @@ void PrivateClamd::start_daemon(std::unique_lock<std::mutex>& lock) {
     OwnedProcess started = start_owned_process(argv, folder / "clamd.log");
     bool answered = false;
     if (started.pid > 0) {
-        auto give_up = Clock::now() + START_LIMIT;
-        while (Clock::now() < give_up && owned_process_running(started.pid)) {
+        auto give_up = SteadyClock::now() + START_LIMIT;
+        while (SteadyClock::now() < give_up && owned_process_running(started.pid)) {
             auto pong = clamd_command(socket, "PING", 1s);
             if (pong && *pong == "PONG") {
                 answered = true;
@@ -231,7 +231,7 @@ void PrivateClamd::start_daemon(std::unique_lock<std::mutex>& lock) {
     setup_ = setup;
     folder_ = folder;
     socket_ = socket;
-    last_use_ = Clock::now();
+    last_use_ = SteadyClock::now();
     log_info("The ClamAV daemon started (pid " + std::to_string(pid_) + ")");
 }
 

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace velmora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds POLL_INTERVAL{50};
 // Chunks of a streamed file; the daemon's default limit for one chunk is far above this.
 constexpr std::size_t STREAM_CHUNK = 64 * 1024;
@@ -184,8 +184,8 @@ std::optional<std::string> clamd_command(const fs::path& socket, std::string_vie
     if (connection.get() < 0 || !send_command(connection.get(), command)) {
         return std::nullopt;
     }
-    auto deadline = Clock::now() + limit;
-    return read_answer(connection.get(), [deadline] { return Clock::now() >= deadline; });
+    auto deadline = SteadyClock::now() + limit;
+    return read_answer(connection.get(), [deadline] { return SteadyClock::now() >= deadline; });
 }
 
 ClamdVerdict clamd_check_file(const fs::path& socket, const fs::path& file, ClamdTransfer transfer,

@@ -23,7 +23,7 @@
 namespace velmora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* APPLICATION = "velmora";
 constexpr const char* COLLECTION_INTERFACE = "org.freedesktop.Secret.Collection";
@@ -113,7 +113,7 @@ struct ItemList {
 
 class KeyringStore : public SecretStore {
   public:
-    KeyringStore() : context_(g_main_context_new()), deadline_(Clock::now() + KEYRING_DEADLINE) {
+    KeyringStore() : context_(g_main_context_new()), deadline_(SteadyClock::now() + KEYRING_DEADLINE) {
         g_main_context_push_thread_default(context_);
     }
     ~KeyringStore() override {
@@ -207,29 +207,29 @@ class KeyringStore : public SecretStore {
     // Runs one asynchronous call on our context until it finishes or `limit` passes; then it is
     // cancelled, and after a short grace given up.
     template <class Start>
-    GObjectRef<GAsyncResult> call(Start start, Clock::time_point limit) {
+    GObjectRef<GAsyncResult> call(Start start, SteadyClock::time_point limit) {
         auto pending = std::make_shared<Pending>();
         GObjectRef<GCancellable> cancellable(g_cancellable_new());
         start(cancellable.get(), on_finished, new std::shared_ptr<Pending>(pending));
         bool expired = false;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - SteadyClock::now()).count();
         GSource* timer = g_timeout_source_new(static_cast<guint>(std::max<long long>(left, 0)));
         g_source_set_callback(timer, on_timer, &expired, nullptr);
         g_source_attach(timer, context_);
         bool cancelled = false;
-        Clock::time_point give_up{};
+        SteadyClock::time_point give_up{};
         while (!pending->result) {
             if (expired && !cancelled) {
                 g_cancellable_cancel(cancellable.get());
                 cancelled = true;
-                give_up = Clock::now() + std::chrono::milliseconds(500);
+                give_up = SteadyClock::now() + std::chrono::milliseconds(500);
                 g_source_destroy(timer);
                 g_source_unref(timer);
                 timer = g_timeout_source_new(500);
                 g_source_set_callback(timer, on_timer, &expired, nullptr);
                 g_source_attach(timer, context_);
             }
-            if (cancelled && Clock::now() >= give_up) {
+            if (cancelled && SteadyClock::now() >= give_up) {
                 break;
             }
             g_main_context_iteration(context_, TRUE);
@@ -330,10 +330,10 @@ class KeyringStore : public SecretStore {
                 secret_service_prompt_at_dbus_path(service_.get(), prompt_path.c_str(), G_VARIANT_TYPE("ao"),
                                                    c, cb, data);
             },
-            Clock::now() + KEYRING_PROMPT_LIMIT);
+            SteadyClock::now() + KEYRING_PROMPT_LIMIT);
         GVariant* answer = secret_service_prompt_at_dbus_path_finish(service_.get(), got.get(), &error);
         // The user took the time they needed; the calls after the prompt get a deadline of their own.
-        deadline_ = Clock::now() + KEYRING_DEADLINE;
+        deadline_ = SteadyClock::now() + KEYRING_DEADLINE;
         if (!answer) {
             // A dismissed prompt gives no value and no error: the collection stays locked.
             if (error) {
@@ -390,7 +390,7 @@ class KeyringStore : public SecretStore {
     }
 
     GMainContext* context_;
-    Clock::time_point deadline_;
+    SteadyClock::time_point deadline_;
     State state_ = State::closed;
     GObjectRef<GDBusConnection> bus_;
     GObjectRef<SecretService> service_;
