@@ -17,6 +17,7 @@
 #include "common/text_util.h"
 #include "platform/descriptor.h"
 #include "platform/find_executable.h"
+#include "platform/linux/child_descriptors.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -144,12 +145,15 @@ int decode_status(int status) {
 }
 
 // The descriptors a child starts with: standard input, output and error (-1 for /dev/null), and
-// the secret pipe (-1 for none).
+// the secret pipe (-1 for none). Nothing else of ours reaches the child.
 struct ChildFds {
     int in = -1;
     int out = -1;
     int err = -1;
     int secret = -1;
+
+    // The lowest descriptor the child is not given.
+    int first_not_given() const { return secret >= 0 ? SECRET_INPUT_FD + 1 : STDERR_FILENO + 1; }
 };
 
 // How a child stands apart from us. own_group: it leads a process group of its own, so that the
@@ -256,6 +260,7 @@ int ChildLaunch::spawn(pid_t& pid, const ChildFds& fds, const char* working_dir,
     if (fds.secret >= 0) {
         step(posix_spawn_file_actions_adddup2(&request.actions, fds.secret, SECRET_INPUT_FD));
     }
+    step(posix_spawn_file_actions_addclosefrom_np(&request.actions, fds.first_not_given()));
     if (working_dir) {
         step(posix_spawn_file_actions_addchdir_np(&request.actions, working_dir));
     }
@@ -289,6 +294,7 @@ int ChildLaunch::spawn_ending_with_caller(pid_t& pid, const ChildFds& fds, const
         return errno;
     }
     const sigset_t default_signals = child_default_signals();
+    const long limit = descriptor_limit();
     const char* program = program_.c_str();
     char* const* argv = argv_.data();
     char* const* envp = envp_.data();
@@ -326,6 +332,7 @@ int ChildLaunch::spawn_ending_with_caller(pid_t& pid, const ChildFds& fds, const
         if (fds.secret >= 0) {
             place(fds.secret, SECRET_INPUT_FD);
         }
+        close_on_exec_from(fds.first_not_given(), limit);
         if (working_dir && ::chdir(working_dir) != 0) {
             fail(errno);
         }
