@@ -4,6 +4,10 @@
 #include <climits>
 #include <csignal>
 
+#include <fcntl.h>
+
+#include "platform/descriptor.h"
+#include "platform/owned_process.h"
 #include "platform/process.h"
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
@@ -218,6 +222,55 @@ TEST(RunProcess, AChildThatEndsWithItsCallerStillReportsWhyItCouldNotStart) {
     ProcessResult r = run_process(options);
     EXPECT_FALSE(r.started);
     EXPECT_NE(r.error.find("No such file or directory"), std::string::npos) << r.error;
+}
+
+// A descriptor of ours that is not marked close-on-exec (opened by a library, say) reaches no
+// child, whichever way the child is started; the secret pipe still does.
+TEST(RunProcess, AChildInheritsNoDescriptorBeyondTheOnesGivenToIt) {
+    test::TempDir dir;
+    fs::path marker = dir / "inherited-marker";
+    test::write_file(marker, "");
+    // Above the secret's descriptor, which would otherwise take its place in the child.
+    Descriptor opened(::open(marker.c_str(), O_RDONLY));
+    ASSERT_TRUE(opened.is_open());
+    Descriptor leaked(::fcntl(opened.get(), F_DUPFD, 10));
+    ASSERT_GE(leaked.get(), 10);
+    // ls lists its own descriptors: its standard ones and the listing of the folder itself.
+    const std::string list = "ls -l /proc/self/fd";
+    for (bool end_with_caller : {false, true}) {
+        for (bool secret : {false, true}) {
+            SCOPED_TRACE(std::string(end_with_caller ? "ending with its caller" : "posix_spawn") +
+                         (secret ? ", with a secret" : ""));
+            ProcessOptions options;
+            options.argv = {"/bin/sh", "-c", list + "; cat <&3"};
+            options.end_with_caller = end_with_caller;
+            if (secret) {
+                options.secret_input = "the secret";
+            }
+            ProcessResult r = run_process(options);
+            ASSERT_TRUE(r.started) << r.error;
+            EXPECT_EQ(r.out.find(marker.string()), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("/proc/"), std::string::npos) << "no listing: " << r.out << r.err;
+            EXPECT_EQ(r.out.find("the secret") != std::string::npos, secret) << r.out;
+        }
+    }
+    fs::path detached = dir / "detached";
+    ASSERT_EQ(start_detached({"/bin/sh", "-c",
+                              list + " > '" + detached.string() + ".part'; mv '" + detached.string() +
+                                  ".part' '" + detached.string() + "'"}),
+              "");
+    ASSERT_TRUE(test::wait_until([&] { return fs::exists(detached); }, 60s));
+    std::string detached_listing = test::read_file(detached);
+    EXPECT_EQ(detached_listing.find(marker.string()), std::string::npos) << detached_listing;
+    EXPECT_NE(detached_listing.find("/proc/"), std::string::npos) << detached_listing;
+
+    fs::path owned_output = dir / "owned";
+    OwnedProcess owned = start_owned_process({"/bin/sh", "-c", list}, owned_output);
+    ASSERT_GT(owned.pid, 0) << owned.error;
+    EXPECT_TRUE(test::wait_until([&] { return !owned_process_running(owned.pid); }, 60s));
+    std::string owned_listing = test::read_file(owned_output);
+    EXPECT_EQ(owned_listing.find(marker.string()), std::string::npos) << owned_listing;
+    EXPECT_NE(owned_listing.find("/proc/"), std::string::npos) << owned_listing;
 }
 
 }  // namespace

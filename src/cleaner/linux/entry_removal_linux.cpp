@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cleaner/entry_removal.h"
+#include "platform/descriptor.h"
 
 namespace fs = std::filesystem;
 
@@ -18,22 +19,6 @@ namespace {
 [[noreturn]] void fail(const char* what, const fs::path& path, int err) {
     throw fs::filesystem_error(what, path, std::error_code(err, std::generic_category()));
 }
-
-class OpenFolder {
-  public:
-    explicit OpenFolder(int fd) : fd_(fd) {}
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    ~OpenFolder() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 struct Listed {
     std::string name;
@@ -98,7 +83,7 @@ void remove_tree_at(int parent, const std::string& name, const fs::path& path) {
         fail("cannot open", path, err);
     }
     {
-        OpenFolder folder(fd);
+        Descriptor folder(fd);
         for (const Listed& entry : list_folder(fd, path)) {
             if (entry.folder) {
                 remove_tree_at(fd, entry.name, path / entry.name);
@@ -126,7 +111,7 @@ int empty_folder(const fs::path& folder, const std::function<bool(const fs::path
         }
         fail("cannot open", folder, errno);
     }
-    OpenFolder open_folder(fd);
+    Descriptor open_folder(fd);
     int count = 0;
     for (const Listed& entry : list_folder(fd, folder)) {
         fs::path path = folder / entry.name;

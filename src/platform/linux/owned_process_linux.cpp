@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/linux/child_descriptors.h"
 #include "platform/owned_process.h"
 
 extern char** environ;
@@ -39,6 +40,7 @@ OwnedProcess start_owned_process(const std::vector<std::string>& argv, const std
         ::close(out);
         return started;
     }
+    const long limit = descriptor_limit();
     pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -55,6 +57,7 @@ OwnedProcess start_owned_process(const std::vector<std::string>& argv, const std
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
+        close_on_exec_from(STDERR_FILENO + 1, limit);
         // Its own process group, so a terminal's Ctrl+C reaches it only through us.
         ::setpgid(0, 0);
         ::execve(cargv[0], cargv.data(), environ);

@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <set>
+#include <string_view>
 #include <thread>
 
 #include "common/text_util.h"
+#include "platform/descriptor.h"
 #include "platform/find_executable.h"
+#include "platform/linux/child_descriptors.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -24,41 +26,24 @@ namespace velmora {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 
 std::string errno_text(int err) {
     return std::strerror(err);
 }
 
-// Pipe ends that close themselves.
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        fd = -1;
-    }
-};
-
-bool make_pipe(Fd& read_end, Fd& write_end) {
+bool make_pipe(Descriptor& read_end, Descriptor& write_end) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         return false;
     }
-    read_end.fd = fds[0];
-    write_end.fd = fds[1];
+    read_end.reset(fds[0]);
+    write_end.reset(fds[1]);
     return true;
 }
 
-std::vector<std::string> child_environment(
-    const std::map<std::string, std::optional<std::string>>& overrides) {
+std::vector<std::string> child_environment(const EnvironmentChanges& overrides) {
     std::vector<std::string> env;
-    std::set<std::string> replaced;
     for (char** e = environ; e && *e; ++e) {
         std::string entry(*e);
         std::string name = entry.substr(0, entry.find('='));
@@ -123,33 +108,201 @@ ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
     return n;
 }
 
-// The descriptors a child starts with: standard input (-1 for /dev/null), output, error, and the
-// secret pipe (-1 for none).
+// Writes a small secret into a new pipe whose read end the child inherits. A password fits the
+// pipe's buffer many times over, so the write never waits for the child.
+bool secret_pipe(const std::string& secret, Descriptor& read_end) {
+    // POSIX promises this much room; more could block the write before the child exists.
+    if (secret.size() > PIPE_BUF) {
+        errno = E2BIG;
+        return false;
+    }
+    Descriptor write_end;
+    if (!make_pipe(read_end, write_end)) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < secret.size()) {
+        ssize_t n = write_without_sigpipe(write_end.get(), secret.data() + done, secret.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int decode_status(int status) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    if (WIFSIGNALED(status)) {
+        return -WTERMSIG(status);
+    }
+    return -1;
+}
+
+// The descriptors a child starts with: standard input, output and error (-1 for /dev/null), and
+// the secret pipe (-1 for none). Nothing else of ours reaches the child.
 struct ChildFds {
     int in = -1;
     int out = -1;
     int err = -1;
     int secret = -1;
+
+    // The lowest descriptor the child is not given.
+    int first_not_given() const { return secret >= 0 ? SECRET_INPUT_FD + 1 : STDERR_FILENO + 1; }
 };
 
-// Starts a child that gets SIGKILL when the calling thread ends (posix_spawn cannot ask for that).
-// Everything is prepared before the fork; after it the child makes only calls that are safe
-// between fork and exec in a program with threads. Returns 0 or the errno of the failure.
-int spawn_ending_with_caller(pid_t& pid, const char* program, char* const argv[], char* const envp[],
-                             const ChildFds& fds, const char* working_dir, const sigset_t& default_signals) {
-    Fd report_read, report_write;
+// How a child stands apart from us. own_group: it leads a process group of its own, so that the
+// helpers it starts are ended with it, and starts with no signal blocked and the signals we handle
+// back at their defaults. own_session: a session of its own (a program that outlives our wait).
+enum class ChildGroup { own_group, own_session };
+
+sigset_t child_default_signals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGCHLD);
+    return signals;
+}
+
+// The file actions and attributes of one posix_spawn call.
+struct SpawnRequest {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    SpawnRequest() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+    }
+    SpawnRequest(const SpawnRequest&) = delete;
+    SpawnRequest& operator=(const SpawnRequest&) = delete;
+    ~SpawnRequest() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+};
+
+// Everything a child starts with, prepared before it starts: the program as found on the search
+// path, its argument vector (the program found in place of argv[0]) and its environment.
+class ChildLaunch {
+  public:
+    ChildLaunch(const std::vector<std::string>& argv, const EnvironmentChanges& env);
+    ChildLaunch(const ChildLaunch&) = delete;
+    ChildLaunch& operator=(const ChildLaunch&) = delete;
+
+    // Why the program cannot be started; empty when it can.
+    const std::string& error() const { return error_; }
+    // The reason a start failed with `err`.
+    std::string failure(int err) const { return errno_text(err) + ": '" + program_ + "'"; }
+
+    // Each returns 0 or the errno of the failure.
+    int spawn(pid_t& pid, const ChildFds& fds, const char* working_dir, ChildGroup group) const;
+    // As spawn with own_group, and the child gets SIGKILL when the calling thread ends (posix_spawn
+    // cannot ask for that). Output and error must be given.
+    int spawn_ending_with_caller(pid_t& pid, const ChildFds& fds, const char* working_dir) const;
+
+  private:
+    std::string error_;
+    std::string program_;
+    std::vector<std::string> args_;
+    std::vector<std::string> env_;
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
+};
+
+ChildLaunch::ChildLaunch(const std::vector<std::string>& argv, const EnvironmentChanges& env) {
+    if (argv.empty()) {
+        error_ = "no program given";
+        return;
+    }
+    program_ = argv[0];
+    if (program_.find('/') == std::string::npos) {
+        auto found = find_executable(program_);
+        if (!found) {
+            error_ = "No such file or directory: '" + program_ + "'";
+            return;
+        }
+        program_ = found->native();
+    }
+    args_.assign(argv.begin(), argv.end());
+    args_[0] = program_;
+    env_ = child_environment(env);
+    for (std::string& arg : args_) {
+        argv_.push_back(arg.data());
+    }
+    argv_.push_back(nullptr);
+    for (std::string& entry : env_) {
+        envp_.push_back(entry.data());
+    }
+    envp_.push_back(nullptr);
+}
+
+int ChildLaunch::spawn(pid_t& pid, const ChildFds& fds, const char* working_dir, ChildGroup group) const {
+    SpawnRequest request;
+    int rc = 0;
+    auto step = [&rc](int step_rc) {
+        if (rc == 0) {
+            rc = step_rc;
+        }
+    };
+    auto give = [&](int from, int to, int null_mode) {
+        step(from >= 0 ? posix_spawn_file_actions_adddup2(&request.actions, from, to)
+                       : posix_spawn_file_actions_addopen(&request.actions, to, "/dev/null", null_mode, 0));
+    };
+    give(fds.in, STDIN_FILENO, O_RDONLY);
+    give(fds.out, STDOUT_FILENO, O_WRONLY);
+    give(fds.err, STDERR_FILENO, O_WRONLY);
+    if (fds.secret >= 0) {
+        step(posix_spawn_file_actions_adddup2(&request.actions, fds.secret, SECRET_INPUT_FD));
+    }
+    step(posix_spawn_file_actions_addclosefrom_np(&request.actions, fds.first_not_given()));
+    if (working_dir) {
+        step(posix_spawn_file_actions_addchdir_np(&request.actions, working_dir));
+    }
+    if (group == ChildGroup::own_group) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t defaults = child_default_signals();
+        step(posix_spawnattr_setsigmask(&request.attr, &none));
+        step(posix_spawnattr_setsigdefault(&request.attr, &defaults));
+        step(posix_spawnattr_setpgroup(&request.attr, 0));
+        step(posix_spawnattr_setflags(
+            &request.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
+    } else {
+        step(posix_spawnattr_setflags(&request.attr, POSIX_SPAWN_SETSID));
+    }
+    if (rc != 0) {
+        return rc;
+    }
+    return posix_spawn(&pid, program_.c_str(), &request.actions, &request.attr, argv_.data(), envp_.data());
+}
+
+// Everything is prepared before the fork; after it the child makes only calls that are safe between
+// fork and exec in a program with threads.
+int ChildLaunch::spawn_ending_with_caller(pid_t& pid, const ChildFds& fds, const char* working_dir) const {
+    Descriptor report_read, report_write;
     if (!make_pipe(report_read, report_write)) {
         return errno;
     }
-    int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null_fd < 0) {
+    Descriptor null_fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!null_fd.is_open()) {
         return errno;
     }
+    const sigset_t default_signals = child_default_signals();
+    const long limit = descriptor_limit();
+    const char* program = program_.c_str();
+    char* const* argv = argv_.data();
+    char* const* envp = envp_.data();
     pid_t parent = ::getpid();
     pid = ::fork();
     if (pid == 0) {
         auto fail = [&](int err) {
-            (void)!::write(report_write.fd, &err, sizeof err);
+            (void)!::write(report_write.get(), &err, sizeof err);
             ::_exit(127);
         };
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -173,12 +326,13 @@ int spawn_ending_with_caller(pid_t& pid, const char* program, char* const argv[]
                 fail(errno);
             }
         };
-        place(fds.in >= 0 ? fds.in : null_fd, STDIN_FILENO);
+        place(fds.in >= 0 ? fds.in : null_fd.get(), STDIN_FILENO);
         place(fds.out, STDOUT_FILENO);
         place(fds.err, STDERR_FILENO);
         if (fds.secret >= 0) {
             place(fds.secret, SECRET_INPUT_FD);
         }
+        close_on_exec_from(fds.first_not_given(), limit);
         if (working_dir && ::chdir(working_dir) != 0) {
             fail(errno);
         }
@@ -186,7 +340,7 @@ int spawn_ending_with_caller(pid_t& pid, const char* program, char* const argv[]
         fail(errno);
     }
     int fork_errno = errno;
-    ::close(null_fd);
+    null_fd.reset();
     report_write.reset();
     if (pid < 0) {
         return fork_errno;
@@ -194,7 +348,7 @@ int spawn_ending_with_caller(pid_t& pid, const char* program, char* const argv[]
     int err = 0;
     ssize_t n = 0;
     do {
-        n = ::read(report_read.fd, &err, sizeof err);
+        n = ::read(report_read.get(), &err, sizeof err);
     } while (n < 0 && errno == EINTR);
     if (n == static_cast<ssize_t>(sizeof err)) {
         int ignored = 0;
@@ -204,151 +358,31 @@ int spawn_ending_with_caller(pid_t& pid, const char* program, char* const argv[]
     return 0;
 }
 
-// Writes a small secret into a new pipe whose read end the child inherits. A password fits the
-// pipe's buffer many times over, so the write never waits for the child.
-bool secret_pipe(const std::string& secret, Fd& read_end) {
-    // POSIX promises this much room; more could block the write before the child exists.
-    if (secret.size() > PIPE_BUF) {
-        errno = E2BIG;
-        return false;
-    }
-    Fd write_end;
-    if (!make_pipe(read_end, write_end)) {
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < secret.size()) {
-        ssize_t n = write_without_sigpipe(write_end.fd, secret.data() + done, secret.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+// Our ends of a running child's pipes: its output and error, and its input while some is left to
+// write.
+struct ChildPipes {
+    Descriptor out;
+    Descriptor err;
+    Descriptor in;
+};
 
-int decode_status(int status) {
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
-    }
-    if (WIFSIGNALED(status)) {
-        return -WTERMSIG(status);
-    }
-    return -1;
-}
-
-}  // namespace
-
-std::string path_arg(const std::filesystem::path& path) {
-    return path.native();
-}
-
-ProcessResult run_process(const ProcessOptions& options) {
-    ProcessResult result;
-    if (options.argv.empty()) {
-        result.error = "no program given";
-        return result;
-    }
-    std::string program = options.argv[0];
-    if (program.find('/') == std::string::npos) {
-        auto found = find_executable(program);
-        if (!found) {
-            result.error = "No such file or directory: '" + program + "'";
-            return result;
-        }
-        program = found->native();
-    }
-
-    Fd in_read, in_write, out_read, out_write, err_read, err_write, secret_read;
-    if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write) ||
-        (options.input && !make_pipe(in_read, in_write)) ||
-        (options.secret_input && !secret_pipe(*options.secret_input, secret_read))) {
-        result.error = errno_text(errno);
-        return result;
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (options.input) {
-        posix_spawn_file_actions_adddup2(&actions, in_read.fd, STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_adddup2(&actions, out_write.fd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err_write.fd, STDERR_FILENO);
-    if (secret_read.fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, secret_read.fd, SECRET_INPUT_FD);
-    }
-    if (options.working_dir) {
-        posix_spawn_file_actions_addchdir_np(&actions, options.working_dir->c_str());
-    }
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t no_signals, default_signals;
-    sigemptyset(&no_signals);
-    sigemptyset(&default_signals);
-    sigaddset(&default_signals, SIGPIPE);
-    sigaddset(&default_signals, SIGTERM);
-    sigaddset(&default_signals, SIGINT);
-    sigaddset(&default_signals, SIGCHLD);
-    posix_spawnattr_setsigmask(&attr, &no_signals);
-    posix_spawnattr_setsigdefault(&attr, &default_signals);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
-    std::vector<char*> argv;
-    argv.push_back(program.data());
-    std::vector<std::string> args(options.argv.begin() + 1, options.argv.end());
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env = child_environment(options.env);
-    std::vector<char*> envp;
-    for (auto& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    int rc = 0;
-    if (options.end_with_caller) {
-        ChildFds fds{options.input ? in_read.fd : -1, out_write.fd, err_write.fd, secret_read.fd};
-        rc = spawn_ending_with_caller(pid, program.c_str(), argv.data(), envp.data(), fds,
-                                      options.working_dir ? options.working_dir->c_str() : nullptr,
-                                      default_signals);
-    } else {
-        rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        result.error = errno_text(rc) + ": '" + program + "'";
-        return result;
-    }
-    result.started = true;
-    secret_read.reset();
-    in_read.reset();
-    out_write.reset();
-    err_write.reset();
-
-    std::string input = options.input.value_or("");
+// Runs until the child has ended and its output is read: collects its output and error into
+// result.out and result.err (as they came), writes its input, and ends it once it is stopped,
+// late or writes more than the ceiling, saying which in `result`. Returns the child's wait status.
+int pump(pid_t pid, const ProcessOptions& options, ChildPipes& pipes, ProcessResult& result) {
+    std::string_view input = options.input ? std::string_view(*options.input) : std::string_view();
     std::size_t input_done = 0;
-    if (in_write.fd >= 0) {
-        ::fcntl(in_write.fd, F_SETFL, O_NONBLOCK);
+    if (pipes.in.is_open()) {
+        ::fcntl(pipes.in.get(), F_SETFL, O_NONBLOCK);
         if (input.empty()) {
-            in_write.reset();
+            pipes.in.reset();
         }
     }
+    auto output_size = [&] { return result.out.size() + result.err.size(); };
 
     // A descriptor that becomes readable when the child ends, so the loop wakes at once.
-    Fd exit_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    Descriptor exit_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 
-    std::string out_raw, err_raw;
     auto start = SteadyClock::now();
     std::optional<SteadyClock::time_point> kill_at;  // set once we asked the child to terminate
     std::optional<SteadyClock::time_point> drain_until;
@@ -365,15 +399,15 @@ ProcessResult run_process(const ProcessOptions& options) {
                 drain_until = SteadyClock::now() + std::chrono::seconds(2);
             }
         }
-        bool out_open = out_read.fd >= 0, err_open = err_read.fd >= 0;
-        if (exited && (!(out_open || err_open) || SteadyClock::now() >= *drain_until)) {
+        bool reading = pipes.out.is_open() || pipes.err.is_open();
+        if (exited && (!reading || SteadyClock::now() >= *drain_until)) {
             break;
         }
         if (!exited && !kill_at) {
             auto now = SteadyClock::now();
             bool stop = options.should_stop && options.should_stop();
             bool late = options.timeout && now - start >= *options.timeout;
-            bool flooded = options.output_limit && out_raw.size() + err_raw.size() > *options.output_limit;
+            bool flooded = options.output_limit && output_size() > *options.output_limit;
             if (stop || late || flooded) {
                 result.stopped = stop;
                 result.output_limited = !stop && flooded;
@@ -383,31 +417,29 @@ ProcessResult run_process(const ProcessOptions& options) {
             }
         }
         if (!exited && kill_at && SteadyClock::now() >= *kill_at) {
-            status = kill_and_reap(pid);
-            exited = true;
-            break;
+            return kill_and_reap(pid);
         }
 
         pollfd fds[4];
         int n = 0;
         int out_index = -1, err_index = -1, in_index = -1;
-        if (!exited && exit_fd.fd >= 0) {
-            fds[n++] = {exit_fd.fd, POLLIN, 0};
+        if (!exited && exit_fd.is_open()) {
+            fds[n++] = {exit_fd.get(), POLLIN, 0};
         }
-        if (out_read.fd >= 0) {
-            fds[n] = {out_read.fd, POLLIN, 0};
+        if (pipes.out.is_open()) {
+            fds[n] = {pipes.out.get(), POLLIN, 0};
             out_index = n++;
         }
-        if (err_read.fd >= 0) {
-            fds[n] = {err_read.fd, POLLIN, 0};
+        if (pipes.err.is_open()) {
+            fds[n] = {pipes.err.get(), POLLIN, 0};
             err_index = n++;
         }
-        if (in_write.fd >= 0) {
-            fds[n] = {in_write.fd, POLLOUT, 0};
+        if (pipes.in.is_open()) {
+            fds[n] = {pipes.in.get(), POLLOUT, 0};
             in_index = n++;
         }
         auto wait = options.poll_interval;
-        if (exited || (exit_fd.fd < 0 && out_read.fd < 0 && err_read.fd < 0)) {
+        if (exited || (!exit_fd.is_open() && !reading)) {
             wait = std::chrono::milliseconds(exited ? 20 : 1);
         }
         if (options.timeout && !kill_at) {
@@ -420,77 +452,93 @@ ProcessResult run_process(const ProcessOptions& options) {
         if (ready < 0 && errno != EINTR) {
             break;
         }
-        auto read_into = [&](int index, Fd& fd, std::string& sink) {
+        if (ready <= 0) {
+            continue;
+        }
+        auto read_into = [&](int index, Descriptor& fd, std::string& sink) {
             if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) {
                 return;
             }
-            ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
-            bool full = options.output_limit && out_raw.size() + err_raw.size() > *options.output_limit;
+            ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+            bool full = options.output_limit && output_size() > *options.output_limit;
             if (got > 0 && !full) {
                 sink.append(buffer, static_cast<std::size_t>(got));
             } else if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
                 fd.reset();
             }
         };
-        if (ready > 0) {
-            read_into(out_index, out_read, out_raw);
-            read_into(err_index, err_read, err_raw);
-            if (in_index >= 0 && (fds[in_index].revents & (POLLOUT | POLLERR | POLLHUP))) {
-                ssize_t put =
-                    write_without_sigpipe(in_write.fd, input.data() + input_done, input.size() - input_done);
-                if (put > 0) {
-                    input_done += static_cast<std::size_t>(put);
-                }
-                if (input_done >= input.size() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
-                    in_write.reset();
-                }
+        read_into(out_index, pipes.out, result.out);
+        read_into(err_index, pipes.err, result.err);
+        if (in_index >= 0 && (fds[in_index].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t put =
+                write_without_sigpipe(pipes.in.get(), input.data() + input_done, input.size() - input_done);
+            if (put > 0) {
+                input_done += static_cast<std::size_t>(put);
+            }
+            if (input_done >= input.size() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
+                pipes.in.reset();
             }
         }
     }
-    if (!exited) {
-        status = kill_and_reap(pid);
+    return exited ? status : kill_and_reap(pid);
+}
+
+}  // namespace
+
+std::string path_arg(const std::filesystem::path& path) {
+    return path.native();
+}
+
+ProcessResult run_process(const ProcessOptions& options) {
+    ProcessResult result;
+    ChildLaunch launch(options.argv, options.env);
+    if (!launch.error().empty()) {
+        result.error = launch.error();
+        return result;
     }
-    result.exit_code = decode_status(status);
-    result.out = options.text ? normalize_newlines(out_raw) : std::move(out_raw);
-    result.err = options.text ? normalize_newlines(err_raw) : std::move(err_raw);
+    // The child's ends, closed in our process once it has started.
+    Descriptor in_read, out_write, err_write, secret_read;
+    ChildPipes pipes;
+    if (!make_pipe(pipes.out, out_write) || !make_pipe(pipes.err, err_write) ||
+        (options.input && !make_pipe(in_read, pipes.in)) ||
+        (options.secret_input && !secret_pipe(*options.secret_input, secret_read))) {
+        result.error = errno_text(errno);
+        return result;
+    }
+    ChildFds fds{in_read.get(), out_write.get(), err_write.get(), secret_read.get()};
+    const char* working_dir = options.working_dir ? options.working_dir->c_str() : nullptr;
+    pid_t pid = 0;
+    int rc = options.end_with_caller ? launch.spawn_ending_with_caller(pid, fds, working_dir)
+                                     : launch.spawn(pid, fds, working_dir, ChildGroup::own_group);
+    if (rc != 0) {
+        result.error = launch.failure(rc);
+        return result;
+    }
+    result.started = true;
+    secret_read.reset();
+    in_read.reset();
+    out_write.reset();
+    err_write.reset();
+
+    result.exit_code = decode_status(pump(pid, options, pipes, result));
+    if (options.text) {
+        result.out = normalize_newlines(result.out);
+        result.err = normalize_newlines(result.err);
+    }
     return result;
 }
 
 std::string start_detached(const std::vector<std::string>& argv, DetachedKind) {
-    if (argv.empty()) {
-        return "no program given";
+    ChildLaunch launch(argv, {});
+    if (!launch.error().empty()) {
+        return launch.error();
     }
-    std::string program = argv[0];
-    if (program.find('/') == std::string::npos) {
-        auto found = find_executable(program);
-        if (!found) {
-            return "No such file or directory: '" + program + "'";
-        }
-        program = found->native();
-    }
-    std::vector<std::string> args(argv.begin(), argv.end());
-    std::vector<char*> cargv;
-    for (auto& a : args) {
-        cargv.push_back(a.data());
-    }
-    cargv[0] = program.data();
-    cargv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    // A long-lived program (a browser) would otherwise write its chatter into our terminal or log.
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    // Standard input reads nothing, and a long-lived program (a browser) would otherwise write its
+    // chatter into our terminal or log.
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    int rc = launch.spawn(pid, ChildFds{}, nullptr, ChildGroup::own_session);
     if (rc != 0) {
-        return errno_text(rc) + ": '" + program + "'";
+        return launch.failure(rc);
     }
     // Reap it in the background so no zombie stays behind; the caller does not wait.
     std::thread([pid] {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "scan/clamd_client.h"
 
 namespace fs = std::filesystem;
@@ -23,22 +24,6 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds POLL_INTERVAL{50};
 // Chunks of a streamed file; the daemon's default limit for one chunk is far above this.
 constexpr std::size_t STREAM_CHUNK = 64 * 1024;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 int connect_to(const fs::path& socket_path) {
     sockaddr_un address{};
