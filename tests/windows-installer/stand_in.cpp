@@ -1,8 +1,8 @@
 // A stand-in for velmora.exe that tests the Windows installer quickly, without the cross-built
 // program: it answers "--selftest REPORT" with the checks that depend on the installation alone
-// (the images in its resource folder, "assets" beside it, and a readable, non-empty
-// "install-id"), writes them as a JSON report and exits with 0 when all passed. It is not the
-// program.
+// (the images in its resource folder, "assets" beside it, ClamAV's scanner in "clamav" beside it,
+// and a readable, non-empty "install-id"), writes them as a JSON report and exits with 0 when all
+// passed. It is not the program.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +40,10 @@ int wmain(int argc, wchar_t** argv) {
         checks.emplace_back(std::string("asset ") + name,
                             fs::is_regular_file(velmora::resource_dir() / name, ec));
     }
+    // Where the program looks first for ClamAV's scanner beside itself.
+    std::error_code ec;
+    checks.emplace_back("clamav engine beside the program",
+                        fs::is_regular_file(velmora::executable_dir() / L"clamav" / L"clamscan.exe", ec));
     checks.emplace_back("install-id readable",
                         install_id_readable(velmora::executable_dir() / L"install-id"));
 
