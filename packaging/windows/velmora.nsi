@@ -73,6 +73,20 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright 2026 ${PUBLISH
   ${EndIf}
 !macroend
 
+; "_?=" runs the uninstaller in place, so that ExecWait waits for it (it then leaves itself behind);
+; "/UPGRADE" keeps what belongs to the user's set-up (the start at sign-in).
+!macro RemoveEarlierInstallation FOLDER
+  ${If} ${FileExists} "${FOLDER}\${UNINSTALLER}"
+    DetailPrint "Removing the installed version in ${FOLDER}"
+    ExecWait '"${FOLDER}\${UNINSTALLER}" /S /UPGRADE _?=${FOLDER}' $0
+    ${If} $0 != 0
+      DetailPrint "The installed version's uninstaller ended with $0"
+    ${EndIf}
+    Delete "${FOLDER}\${UNINSTALLER}"
+    RMDir "${FOLDER}"
+  ${EndIf}
+!macroend
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
@@ -83,16 +97,14 @@ Section "Install"
   SetRegView 64
   SetShellVarContext all
 
-  ; An earlier installation here is removed first by its own uninstaller, so that files the new
-  ; version no longer ships do not stay behind. "_?=" keeps it in place, so that ExecWait waits
-  ; for it; "/UPGRADE" keeps what belongs to the user's set-up (the start at sign-in).
-  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
-    DetailPrint "Removing the installed version"
-    ExecWait '"$INSTDIR\${UNINSTALLER}" /S /UPGRADE _?=$INSTDIR' $0
-    ${If} $0 != 0
-      DetailPrint "The installed version's uninstaller ended with $0; its files are replaced"
-    ${EndIf}
+  ; An earlier installation, where the registry says it is and here, is removed first by its own
+  ; uninstaller, so that files the new version no longer ships do not stay behind.
+  ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $3 != ""
+  ${AndIf} $3 != $INSTDIR
+    !insertmacro RemoveEarlierInstallation $3
   ${EndIf}
+  !insertmacro RemoveEarlierInstallation $INSTDIR
 
   SetOverwrite on
   !include "${PAYLOAD_FILES}"
