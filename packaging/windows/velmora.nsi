@@ -73,6 +73,23 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright 2026 ${PUBLISH
   ${EndIf}
 !macroend
 
+; A running program keeps its executable from being replaced (Windows opens a running image for
+; reading only): the user closes it first, or the installation stops before it changed anything.
+!macro WaitUntilProgramCloses FOLDER
+  ${DoWhile} ${FileExists} "${FOLDER}\velmora.exe"
+    ClearErrors
+    FileOpen $R0 "${FOLDER}\velmora.exe" a
+    ${IfNot} ${Errors}
+      FileClose $R0
+      ${Break}
+    ${EndIf}
+    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running. Close it, then press Retry." /SD IDCANCEL IDCANCEL`
+      SetErrorLevel 2
+      Abort
+    ${EndIf}
+  ${Loop}
+!macroend
+
 ; "_?=" runs the uninstaller in place, so that ExecWait waits for it (it then leaves itself behind);
 ; "/UPGRADE" keeps what belongs to the user's set-up (the start at sign-in).
 !macro RemoveEarlierInstallation FOLDER
@@ -100,6 +117,11 @@ Section "Install"
   ; An earlier installation, where the registry says it is and here, is removed first by its own
   ; uninstaller, so that files the new version no longer ships do not stay behind.
   ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $3 != ""
+  ${AndIf} $3 != $INSTDIR
+    !insertmacro WaitUntilProgramCloses $3
+  ${EndIf}
+  !insertmacro WaitUntilProgramCloses $INSTDIR
   ${If} $3 != ""
   ${AndIf} $3 != $INSTDIR
     !insertmacro RemoveEarlierInstallation $3
@@ -161,6 +183,7 @@ Section "Uninstall"
   ; The program's Uninstall button starts this and then closes the program: give it a moment to
   ; let go of its executable.
   StrCpy $1 0
+  StrCpy $2 ""
   ${Do}
     Delete "$INSTDIR\velmora.exe"
     ${IfNot} ${FileExists} "$INSTDIR\velmora.exe"
@@ -170,6 +193,7 @@ Section "Uninstall"
     ${If} $1 >= 40
       DetailPrint "velmora.exe is still in use; it is removed at the next restart"
       Delete /REBOOTOK "$INSTDIR\velmora.exe"
+      StrCpy $2 "/REBOOTOK"
       ${Break}
     ${EndIf}
     Sleep 250
@@ -195,5 +219,9 @@ Section "Uninstall"
 
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   ; Only when empty: whatever else is in the folder is not ours to delete.
-  RMDir "$INSTDIR"
+  ${If} $2 == "/REBOOTOK"
+    RMDir /REBOOTOK "$INSTDIR"
+  ${Else}
+    RMDir "$INSTDIR"
+  ${EndIf}
 SectionEnd
