@@ -128,12 +128,12 @@ class PdfEditorTest : public WindowTest {
         return editor().items().empty() ? nullptr : editor().items().back().get();
     }
     Point handle_centre(int corner) {
-        QRectF rect = editor().resize_handles.at(corner)->sceneBoundingRect();
+        QRectF rect = editor().item_layer().resize_handles().at(corner)->sceneBoundingRect();
         return {rect.center().x(), rect.center().y()};
     }
     // Each handle centred on its corner of the item's drawn extent.
     void expect_handles_around(const EditorItem& item) {
-        ASSERT_EQ(editor().resize_handles.size(), 4u);
+        ASSERT_EQ(editor().item_layer().resize_handles().size(), 4u);
         Box extent = item.drawn_extent();
         const Point corners[] = {{extent.left, extent.top},
                                  {extent.right, extent.top},
