@@ -20,7 +20,6 @@
 #include <random>
 
 #include "app/pages/pdf/editor/editor_save.h"
-#include "app/pages/pdf/editor/overlay_items.h"
 #include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/pages/pdf/editor/picture_insert.h"
 #include "app/ui/lanczos_resize.h"

@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
     QString picture_path = qpath(root / "signature.png");
     picture.save(picture_path);
 
-    auto item = [](OverlayKind kind, QPointF a, QPointF b, const char* stroke, const char* fill) {
+    auto item = [](Primitive primitive, QPointF a, QPointF b, const char* stroke, const char* fill) {
         OverlayItem made;
-        made.kind = kind;
+        made.primitive = primitive;
         made.first = a;
         made.second = b;
         made.extent = QRectF(a, b);
@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
         return made;
     };
     std::vector<OverlayItem> items{
-        item(OverlayKind::rectangle, {200, 200}, {300, 260}, "#dc2626", "#dc2626"),
-        item(OverlayKind::line, {200, 400}, {290, 400}, "#2563eb", ""),
-        item(OverlayKind::oval, {400, 200}, {480, 280}, "#16a34a", ""),
-        item(OverlayKind::text, {200, 500}, {320, 525}, "", "#111827"),
-        item(OverlayKind::image, {400, 500}, {580, 590}, "", ""),
+        item(Primitive::rectangle, {200, 200}, {300, 260}, "#dc2626", "#dc2626"),
+        item(Primitive::line, {200, 400}, {290, 400}, "#2563eb", ""),
+        item(Primitive::oval, {400, 200}, {480, 280}, "#16a34a", ""),
+        item(Primitive::text, {200, 500}, {320, 525}, "", "#111827"),
+        item(Primitive::image, {400, 500}, {580, 590}, "", ""),
     };
     items[3].text = QStringLiteral("Disetujui \u263A");
     items[3].ascent = 19;

@@ -112,7 +112,7 @@ void EditorItem::sync() {
             auto* label = static_cast<QGraphicsSimpleTextItem*>(graphic_);
             label->setText(text);
             label->setFont(font.qfont());
-            label->setBrush(stroke.isValid() ? stroke : QColor(Qt::black));
+            label->setBrush(fill.isValid() ? fill : QColor(Qt::black));
             QRectF bounds = label->boundingRect();
             QPointF at(points[0].x, points[0].y);
             label->setPos(centred ? at - QPointF(bounds.width() / 2, bounds.height() / 2) : at);

@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "app/pages/pdf/editor/editor_geometry.h"
+#include "app/pages/pdf/editor/item_primitive.h"
 
 class QGraphicsItem;
 class QGraphicsScene;
 
 namespace velmora {
-
-enum class Primitive { line, rectangle, oval, text, image };
 
 // Role tags.
 inline const QString ROLE_TEXT = QStringLiteral("text");
@@ -46,8 +45,8 @@ struct EditorItemRecord {
     // line, rectangle, oval: its two points; text: its anchor; image: its top-left.
     std::vector<Point> points;
     Box extent;        // the drawn extent: the bounding box as drawn, line width included
-    QColor stroke;     // the line or outline colour, or the text colour
-    QColor fill;       // the fill colour; invalid when the item has none
+    QColor stroke;     // the line or outline colour
+    QColor fill;       // the fill colour, or the text colour; invalid when the item has none
     double width = 0;  // line width (line, rectangle, oval)
     QString text;
     int font_size = 0;  // points; negative: pixels
@@ -61,8 +60,8 @@ class EditorItem {
     Primitive primitive = Primitive::line;
     QString role;
     std::vector<Point> points;
-    QColor stroke;
-    QColor fill;
+    QColor stroke;  // line, rectangle, oval: the line or outline colour
+    QColor fill;    // rectangle: the fill colour; text: its colour; invalid when there is none
     double line_width = 3;
     QString text;
     TextFont font;

@@ -5,10 +5,15 @@
 #include <QString>
 #include <vector>
 
+#include "app/pages/pdf/editor/editor_item.h"
 #include "app/pages/pdf/editor/overlay_item.h"
 #include "pdf/pdf_bytes.h"
 
 namespace velmora {
+
+// The editor's items as the save draws them: one overlay item for each record, in the same
+// (stacking) order.
+std::vector<OverlayItem> overlay_items(const std::vector<EditorItemRecord>& records);
 
 // "{destination without its last extension}.overlay.pdf", beside the destination.
 QString overlay_path_for(const QString& destination);

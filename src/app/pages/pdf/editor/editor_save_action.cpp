@@ -5,7 +5,6 @@
 #include <QString>
 
 #include "app/pages/pdf/editor/editor_save.h"
-#include "app/pages/pdf/editor/overlay_items.h"
 #include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/ui/blocking_wait.h"
 #include "app/ui/dialogs.h"

@@ -6,12 +6,12 @@
 #include <QRectF>
 #include <QString>
 
+#include "app/pages/pdf/editor/item_primitive.h"
+
 namespace velmora {
 
-enum class OverlayKind { line, rectangle, oval, text, image };
-
 struct OverlayItem {
-    OverlayKind kind = OverlayKind::line;
+    Primitive primitive = Primitive::line;
     // line: its two ends; rectangle and oval: two opposite corners of the box (the oval fills it).
     QPointF first;
     QPointF second;

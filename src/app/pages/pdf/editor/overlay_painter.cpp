@@ -66,11 +66,11 @@ void paint_shape(QPainter& painter, const OverlayItem& item, const Mapping& map)
     painter.setBrush(item.fill.isEmpty() ? QBrush(Qt::NoBrush)
                                          : QBrush(colour_or(item.fill, DEFAULT_STROKE)));
     QRectF box = map.box(item.first, item.second);
-    switch (item.kind) {
-        case OverlayKind::line:
+    switch (item.primitive) {
+        case Primitive::line:
             painter.drawLine(map.point(item.first), map.point(item.second));
             break;
-        case OverlayKind::rectangle:
+        case Primitive::rectangle:
             painter.drawRect(box);
             break;
         default:
@@ -186,9 +186,9 @@ QString paint_overlay(const std::vector<OverlayItem>& items, const OverlayView& 
     Mapping map(view, overlay_scale(page_points.width(), view.page_image_width), page_points.height());
     std::vector<JpegPicture> jpegs;
     for (const auto& item : items) {
-        if (item.kind == OverlayKind::text) {
+        if (item.primitive == Primitive::text) {
             paint_text(painter, item, view, map);
-        } else if (item.kind == OverlayKind::image) {
+        } else if (item.primitive == Primitive::image) {
             QString error = paint_image(painter, item, map, jpegs);
             if (!error.isEmpty()) {
                 painter.end();

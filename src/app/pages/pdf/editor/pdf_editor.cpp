@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGraphicsPixmapItem>
-#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -113,8 +112,7 @@ PdfEditor::PdfEditor(VelmoraSecure& owner, std::filesystem::path source_path,
 }
 
 PdfEditor::~PdfEditor() {
-    hide_handles();
-    items_.clear();  // their graphics leave the scene before it goes
+    layer_.reset();  // the items leave the scene before it goes
 }
 
 void PdfEditor::_build_toolbar(QVBoxLayout* column) {
@@ -202,14 +200,12 @@ void PdfEditor::_build_page_view(QVBoxLayout* column) {
     row->addWidget(area);
     column->addLayout(row, 1);
 
-    page_view->on_press = [this](Qt::MouseButton button, Point at) { _on_press(button, at); };
-    page_view->on_move = [this](Qt::MouseButtons buttons, Point at) { _on_move(buttons, at); };
-    page_view->on_release = [this] {
-        if (pressed_ == Press::resize) {
-            finish_resize();
-        }
-        pressed_ = Press::none;
-    };
+    layer_ = std::make_unique<ItemLayer>(*scene);
+    layer_->on_size = [this](int width, int height) { shape_bar->show_size(width, height); };
+    layer_->off_ui_thread = [this](const std::function<void()>& work) { _off_ui_thread(work); };
+    page_view->on_press = [this](Qt::MouseButton button, Point at) { layer_->press(button, at); };
+    page_view->on_move = [this](Qt::MouseButtons, Point at) { layer_->move(at); };
+    page_view->on_release = [this] { layer_->release(); };
     page_view->on_zoom_step = [this](int direction) { step_zoom(direction); };
     page_view->on_resized = [this] { center_pdf_page(); };
 }
@@ -285,12 +281,7 @@ void PdfEditor::center_pdf_page() {
     double dy = placed.origin.y - page_origin.y;
     page_item->setPos(placed.origin.x, placed.origin.y);
     if (page_is_positioned && (dx != 0 || dy != 0)) {
-        for (auto& item : items_) {
-            item->move_by(dx, dy);
-        }
-        for (QGraphicsRectItem* handle : resize_handles) {
-            handle->moveBy(dx, dy);
-        }
+        layer_->move_all(dx, dy);
     }
     page_origin = placed.origin;
     page_is_positioned = true;
@@ -306,7 +297,7 @@ void PdfEditor::set_zoom(double new_zoom) {
     double factor = new_zoom / old_zoom;
     zoom = new_zoom;
     // The pictures are read again and resampled on the render's worker, not on the UI thread.
-    std::vector<std::pair<EditorItem*, PictureResample>> pictures = _zoomed_pictures(factor);
+    ItemLayer::ZoomedPictures pictures = layer_->zoomed_pictures(factor);
     QString error;
     std::optional<QImage> image = render_image(page_index, &error, [&] {
         for (auto& picture : pictures) {
@@ -324,11 +315,11 @@ void PdfEditor::set_zoom(double new_zoom) {
     Point origin = page_origin;
     hide_handles();
     _show_page_image(*image);
-    _rescale_items(factor, origin, pictures);
+    layer_->rescale(factor, origin, pictures);
     zoom_label->setText(zoom_text(zoom));
     center_pdf_page();
-    if (active_shape && _exists(active_shape)) {
-        show_handles(active_shape);
+    if (EditorItem* shape = layer_->active_shape()) {
+        show_handles(shape);
     }
 }
 

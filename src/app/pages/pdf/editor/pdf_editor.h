@@ -4,9 +4,10 @@
 // Items are not bound to a page: they keep their place relative to the page image's top-left
 // corner (`page_origin`), whatever page is shown.
 //
-// pdf_editor.cpp holds the window, its toolbar, pages, zoom and full screen; editor_items.cpp the
-// items, their selection, dragging, resizing and styling; editor_inserts.cpp the pictures, signatures
-// and QR codes; editor_save_action.cpp the save.
+// pdf_editor.cpp holds the window, its toolbar, pages, zoom and full screen; item_layer.h the items,
+// their selection, handles, dragging, resizing and rescaling; editor_bars.cpp what the font and
+// shape bars do to them; editor_inserts.cpp the pictures, signatures and QR codes;
+// editor_save_action.cpp the save.
 
 #include <QImage>
 #include <QPointer>
@@ -21,7 +22,7 @@
 
 #include "app/pages/pdf/editor/editor_geometry.h"
 #include "app/pages/pdf/editor/editor_item.h"
-#include "app/pages/pdf/editor/picture_insert.h"
+#include "app/pages/pdf/editor/item_layer.h"
 #include "pdf/page_renderer.h"
 #include "pdf/pdf_bytes.h"
 
@@ -63,25 +64,27 @@ class PdfEditor : public QWidget {
     void set_fullscreen(bool enabled);
     void toggle_fullscreen();
 
-    // ---- items
+    // ---- items: the item layer (item_layer.h) holds them; the bars' side is in editor_bars.cpp
+    ItemLayer& item_layer() { return *layer_; }
+    const ItemLayer& item_layer() const { return *layer_; }
     Point new_item_position() const;
     void add_text();
     void add_shape(const QString& kind);
     // An image item of role `tag` showing `shown` (already at its shown size), made from the file
     // `image_path`, at the next new item position, and selected. The picture inserts build on this.
     EditorItem* place_image(const QString& tag, const QString& image_path, const QImage& shown);
-    void select_item(EditorItem* item);
-    void show_handles(EditorItem* item);
-    void place_handles(EditorItem* item);
-    void hide_handles();
-    void drag_start(Point pointer);
-    void drag_move(Point pointer);
+    void select_item(EditorItem* item) { layer_->select_item(item); }
+    void show_handles(EditorItem* item) { layer_->show_handles(item); }
+    void place_handles(EditorItem* item) { layer_->place_handles(item); }
+    void hide_handles() { layer_->hide_handles(); }
+    void drag_start(Point pointer) { layer_->drag_start(pointer); }
+    void drag_move(Point pointer) { layer_->drag_move(pointer); }
     // True when a resize began (on a resizable item).
-    bool resize_start(Point pointer);
-    void resize_begin(EditorItem* item, int corner = 3);
-    void resize_move(Point pointer);
+    bool resize_start(Point pointer) { return layer_->resize_start(pointer); }
+    void resize_begin(EditorItem* item, int corner = 3) { layer_->resize_begin(item, corner); }
+    void resize_move(Point pointer) { layer_->resize_move(pointer); }
     // The end of a resize (the button released): a picture gets its final, Lanczos-filtered image.
-    void finish_resize();
+    void finish_resize() { layer_->finish_resize(); }
     void apply_shape_size();
     void apply_text_style();
     void choose_font_color(const QString& color);
@@ -89,13 +92,8 @@ class PdfEditor : public QWidget {
     void choose_shape_color(const QString& color);
     void show_fontbar();
     void show_shapes();
-    void delete_selected();
-    void undo_action();
-    // The keyboard's way through the items (editor_keys.cpp): the item after (+1) or before (-1)
-    // the selected one becomes selected; the selected item moves by a distance in page-view pixels
-    // (false when no item is selected).
-    void select_next_item(int direction);
-    bool nudge_selected(double dx, double dy);
+    void delete_selected() { layer_->delete_selected(); }
+    void undo_action() { layer_->undo(); }
 
     // ---- inserts (editor_inserts.cpp) and save (editor_save_action.cpp); the toolbar's "▧", "✎"
     // and "⇩" call these.
@@ -112,10 +110,10 @@ class PdfEditor : public QWidget {
     virtual void save_editor();
 
     // Every editable item in stacking order (oldest first), as saving needs it.
-    std::vector<EditorItemRecord> item_records() const;
+    std::vector<EditorItemRecord> item_records() const { return layer_->records(); }
     int page_image_width() const { return pdf_image.width(); }
     // Items in stacking order.
-    const std::vector<std::unique_ptr<EditorItem>>& items() const { return items_; }
+    const std::vector<std::unique_ptr<EditorItem>>& items() const { return layer_->items(); }
 
     // ---- state
     std::filesystem::path source;
@@ -128,11 +126,6 @@ class PdfEditor : public QWidget {
     QImage pdf_image;
     Point page_origin;
     bool page_is_positioned = false;
-
-    std::vector<EditorItem*> selected_items;  // most recently selected or added last
-    EditorItem* active_text = nullptr;
-    EditorItem* active_shape = nullptr;
-    std::vector<QGraphicsRectItem*> resize_handles;  // none, or four in corner order
 
     // ---- widgets
     QWidget* toolbar = nullptr;
@@ -150,20 +143,6 @@ class PdfEditor : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    struct DragState {
-        EditorItem* item = nullptr;
-        Point last;
-    };
-    struct ResizeState {
-        EditorItem* item = nullptr;
-        Box box;
-        std::vector<Point> points;
-        int corner = 3;
-        TextFont font;  // texts: the family used and the absolute size
-        bool has_font = false;
-        QImage source;  // images: the picture decoded from its file, RGBA; null when unreadable
-    };
-
     void _build_toolbar(QVBoxLayout* column);
     void _build_page_view(QVBoxLayout* column);
     void _add_key_controls();
@@ -172,30 +151,13 @@ class PdfEditor : public QWidget {
     void _show_bar(QWidget* bar, QWidget* other);
     void _show_page_image(const QImage& image);
     void _schedule_centring();
-    // Every picture of the items brought to its size at a zoom change by `factor`, not yet run.
-    std::vector<std::pair<EditorItem*, PictureResample>> _zoomed_pictures(double factor) const;
-    void _rescale_items(double factor, Point origin,
-                        const std::vector<std::pair<EditorItem*, PictureResample>>& pictures);
     // Runs `work` on a worker while the window waits for it (ui/blocking_wait.h).
     void _off_ui_thread(const std::function<void()>& work);
-    void _show_shape_size(const Box& box);
-    EditorItem* _add_item(std::unique_ptr<EditorItem> item);
-    EditorItem* _item_of(QGraphicsItem* graphic) const;
-    bool _exists(const EditorItem* item) const;
-    // Takes the item out of the page view, the list and every state that names it.
-    void _remove(EditorItem* item);
-    void _on_press(Qt::MouseButton button, Point pointer);
-    void _on_move(Qt::MouseButtons buttons, Point pointer);
 
     QPointer<VelmoraSecure> owner_;
     std::unique_ptr<PageRenderer> renderer_;
-    std::vector<std::unique_ptr<EditorItem>> items_;
-    double next_z_ = 1;
-    DragState drag_state_;
-    ResizeState resize_state_;
-    EditorItem* handles_for_ = nullptr;                              // the item the handles were shown for
-    enum class Press { none, drag, resize } pressed_ = Press::none;  // what the held button moves
-    QRect normal_geometry_;                                          // the window's place before full screen
+    std::unique_ptr<ItemLayer> layer_;
+    QRect normal_geometry_;  // the window's place before full screen
     QVBoxLayout* column_ = nullptr;
 };
 

@@ -147,7 +147,7 @@ TEST_F(EditorInsertsTest, PicturesAreShownScaledDownToFitWithTheirAspectKept) {
         EXPECT_EQ(item->points[0], expected_at);
         EXPECT_NEAR(QColor(item->image.pixel(c.shown.width() / 2, c.shown.height() / 2)).blue(), 220, 8);
         // Selected: the active shape with its handles, its size in the shape bar.
-        EXPECT_EQ(e.active_shape, item);
+        EXPECT_EQ(e.item_layer().active_shape(), item);
         expect_handles_around(*item);
         EXPECT_EQ(size_shown(), QStringLiteral("%1 x %2").arg(c.shown.width()).arg(c.shown.height()));
     }
@@ -166,8 +166,8 @@ TEST_F(EditorInsertsTest, AnUnreadablePictureOrACancelledDialogAddsNothing) {
     EXPECT_EQ(insert_picture(broken), nullptr);
     expect_one_error(QStringLiteral("The image cannot be added:\n"), QStringLiteral("broken.png"));
     EXPECT_TRUE(e.items().empty());
-    EXPECT_EQ(e.active_shape, nullptr);
-    EXPECT_TRUE(e.resize_handles.empty());
+    EXPECT_EQ(e.item_layer().active_shape(), nullptr);
+    EXPECT_TRUE(e.item_layer().resize_handles().empty());
 }
 
 TEST_F(EditorInsertsTest, TheSignatureMenuUploadsASignatureOrClosesWithNothing) {
@@ -210,7 +210,7 @@ TEST_F(EditorInsertsTest, TheSignatureMenuUploadsASignatureOrClosesWithNothing) 
     EXPECT_EQ(signature.role, ROLE_SIGNATURE);
     EXPECT_EQ(signature.image_path, qpath(file));
     EXPECT_EQ(signature.image.size(), QSize(180, 60));
-    EXPECT_EQ(e.active_shape, &signature);
+    EXPECT_EQ(e.item_layer().active_shape(), &signature);
     expect_handles_around(signature);
     expect_no_message();
 }
@@ -403,7 +403,7 @@ TEST_F(EditorInsertsTest, AVanishedPictureFailsTheSaveAndLeavesEditorAndFileAsTh
         EXPECT_EQ(e.items()[k]->points, points[k]);
     }
     EXPECT_EQ(stamp->image.size(), QSize(90, 45));
-    EXPECT_EQ(e.active_shape, stamp);
+    EXPECT_EQ(e.item_layer().active_shape(), stamp);
     expect_handles_around(*stamp);
 }
 

@@ -79,9 +79,9 @@ class EditorSave : public ::testing::Test {
     // the text's size scaled by the zoom, as a zoom change leaves them.
     std::vector<OverlayItem> items(const View& view) const {
         // Shapes from the top-left to the bottom-right corner of their box (a line's box is flat).
-        auto shape = [&](OverlayKind kind, const PdfBox& box, const char* stroke, const char* fill) {
+        auto shape = [&](Primitive primitive, const PdfBox& box, const char* stroke, const char* fill) {
             OverlayItem item;
-            item.kind = kind;
+            item.primitive = primitive;
             item.first = view.pixel(box.left, box.top);
             item.second = view.pixel(box.right, box.bottom);
             item.stroke = QString::fromLatin1(stroke);
@@ -89,12 +89,12 @@ class EditorSave : public ::testing::Test {
             item.width = 3 * view.zoom;
             return item;
         };
-        std::vector<OverlayItem> made{shape(OverlayKind::rectangle, RECTANGLE, "#dc2626", "#dc2626"),
-                                      shape(OverlayKind::line, LINE, "#2563eb", ""),
-                                      shape(OverlayKind::oval, CIRCLE, "#16a34a", "")};
+        std::vector<OverlayItem> made{shape(Primitive::rectangle, RECTANGLE, "#dc2626", "#dc2626"),
+                                      shape(Primitive::line, LINE, "#2563eb", ""),
+                                      shape(Primitive::oval, CIRCLE, "#16a34a", "")};
 
         OverlayItem text;
-        text.kind = OverlayKind::text;
+        text.primitive = Primitive::text;
         text.text = TEXT;
         // 16 points at 100%; after a zoom change the canvas holds the size in pixels.
         double font_pixels = 16 * PIXELS_PER_POINT * view.zoom;
@@ -105,7 +105,7 @@ class EditorSave : public ::testing::Test {
         made.push_back(text);
 
         OverlayItem picture;
-        picture.kind = OverlayKind::image;
+        picture.primitive = Primitive::image;
         picture.extent =
             QRectF(view.pixel(PICTURE.left, PICTURE.top), view.pixel(PICTURE.right, PICTURE.bottom));
         picture.image_path = qpath(picture_path);
@@ -239,7 +239,7 @@ TEST_F(EditorSave, ATurnedOrShiftedPageGetsTheItemsWhereTheyWereShown) {
         const double scale = shown_width / image_width;
         // A red box 100 to 160 points from the shown page's left edge and 50 to 90 from its top.
         OverlayItem box;
-        box.kind = OverlayKind::rectangle;
+        box.primitive = Primitive::rectangle;
         box.first = ORIGIN + QPointF(100, 50) / scale;
         box.second = ORIGIN + QPointF(160, 90) / scale;
         box.stroke = box.fill = QStringLiteral("#dc2626");
@@ -258,7 +258,7 @@ TEST_F(EditorSave, ATurnedOrShiftedPageGetsTheItemsWhereTheyWereShown) {
 TEST_F(EditorSave, ATextDraggedLeftOfThePageStartsAtItsEdge) {
     View view{1.0};
     OverlayItem text;
-    text.kind = OverlayKind::text;
+    text.primitive = Primitive::text;
     text.text = QStringLiteral("Tepi");
     text.font_size = 16;
     text.ascent = 19;
@@ -367,7 +367,7 @@ TEST_F(EditorSave, JpegPicturesAreStoredAsTheirOwnBytes) {
         fs::path jpeg = dir / (std::string(c.name) + ".jpg");
         ASSERT_TRUE(photo.save(qpath(jpeg), "JPG", 90));
         OverlayItem picture;
-        picture.kind = OverlayKind::image;
+        picture.primitive = Primitive::image;
         picture.extent = QRectF(View{1.0}.pixel(100, 500), View{1.0}.pixel(400, 275));
         picture.image_path = qpath(jpeg);
         fs::path saved = dir / (std::string(c.name) + " signed.pdf");

@@ -19,6 +19,7 @@
 #include "app/pages/pdf/editor/page_view.h"
 #include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/pages/pdf/editor/shape_bar.h"
+#include "pages/pdf/editor/item_checks.h"
 #include "pdf/pdf_bytes.h"
 #include "support/pdf_files.h"
 #include "window_fixture.h"
@@ -60,10 +61,6 @@ class CountingRenderer : public PageRenderer {
 // An item's place relative to the page's top-left corner.
 inline Point on_page(const PdfEditor& editor, const EditorItem& item) {
     return {item.points[0].x - editor.page_origin.x, item.points[0].y - editor.page_origin.y};
-}
-
-inline Point centre_of(const Box& box) {
-    return {box.left + box.width() / 2, box.top + box.height() / 2};
 }
 
 class PdfEditorTest : public WindowTest {
@@ -128,21 +125,11 @@ class PdfEditorTest : public WindowTest {
         return editor().items().empty() ? nullptr : editor().items().back().get();
     }
     Point handle_centre(int corner) {
-        QRectF rect = editor().resize_handles.at(corner)->sceneBoundingRect();
-        return {rect.center().x(), rect.center().y()};
+        return test::handle_centre(editor().item_layer().resize_handles(), corner);
     }
     // Each handle centred on its corner of the item's drawn extent.
     void expect_handles_around(const EditorItem& item) {
-        ASSERT_EQ(editor().resize_handles.size(), 4u);
-        Box extent = item.drawn_extent();
-        const Point corners[] = {{extent.left, extent.top},
-                                 {extent.right, extent.top},
-                                 {extent.left, extent.bottom},
-                                 {extent.right, extent.bottom}};
-        for (int k = 0; k < 4; ++k) {
-            EXPECT_NEAR(handle_centre(k).x, corners[k].x, 0.01) << k;
-            EXPECT_NEAR(handle_centre(k).y, corners[k].y, 0.01) << k;
-        }
+        test::expect_handles_around(editor().item_layer().resize_handles(), item);
     }
     QString size_shown() {
         return QStringLiteral("%1 x %2")

@@ -253,7 +253,7 @@ TEST_F(PdfEditorTest, RightButtonAndHandlesResizeWithTheEightPixelStop) {
     drag(Qt::RightButton, centre_of(drawn), {drawn.right + 100, drawn.bottom + 100});
     EXPECT_EQ(words->drawn_extent(), drawn);
     EXPECT_EQ(*rect.item_box(), last);  // the rectangle resized last is neither moved nor resized
-    EXPECT_EQ(e.active_shape, &rect);
+    EXPECT_EQ(e.item_layer().active_shape(), &rect);
     expect_handles_around(rect);
 }
 
@@ -314,9 +314,9 @@ TEST_F(PdfEditorTest, TheBarsStyleTheirActiveItems) {
     EXPECT_EQ(words->text, QStringLiteral("Halo"));
     EXPECT_EQ(words->font.family, QStringLiteral("Arial"));
     EXPECT_EQ(words->font.size, 16);
-    EXPECT_EQ(words->stroke, QColor("#111827"));
-    EXPECT_EQ(e.active_text, words);
-    EXPECT_EQ(e.active_shape, &rect);
+    EXPECT_EQ(words->fill, QColor("#111827"));
+    EXPECT_EQ(e.item_layer().active_text(), words);
+    EXPECT_EQ(e.item_layer().active_shape(), &rect);
     // A cancelled or empty prompt adds nothing.
     size_t count = e.items().size();
     text(QString());
@@ -327,13 +327,13 @@ TEST_F(PdfEditorTest, TheBarsStyleTheirActiveItems) {
     Box drawn = words->drawn_extent();
     QTest::mouseClick(e.page_view->viewport(), Qt::LeftButton, {},
                       e.page_view->mapFromScene(QPointF(centre_of(drawn).x, centre_of(drawn).y)));
-    EXPECT_TRUE(e.resize_handles.empty());
+    EXPECT_TRUE(e.item_layer().resize_handles().empty());
     press(QStringLiteral("◯"));
     EXPECT_FALSE(e.font_bar->isVisible());
     QTest::mouseClick(e.shape_bar->swatch(QStringLiteral("#dc2626")), Qt::LeftButton);
     EXPECT_EQ(rect.stroke, QColor("#dc2626"));
     EXPECT_EQ(rect.fill, QColor("#dc2626"));
-    EXPECT_EQ(words->stroke, QColor("#111827"));
+    EXPECT_EQ(words->fill, QColor("#111827"));
     EXPECT_TRUE(e.shape_bar->swatch(QStringLiteral("#dc2626"))->property("chosen").toBool());
     EXPECT_FALSE(e.shape_bar->swatch(QStringLiteral("#16a34a"))->property("chosen").toBool());
 
@@ -347,9 +347,9 @@ TEST_F(PdfEditorTest, TheBarsStyleTheirActiveItems) {
     EXPECT_EQ(words->font.family, QStringLiteral("Courier New"));
     EXPECT_EQ(words->font.size, 30);
     EXPECT_TRUE(words->font.bold);
-    EXPECT_EQ(words->stroke, QColor("#2563eb"));
+    EXPECT_EQ(words->fill, QColor("#2563eb"));
     QTest::mouseClick(bar.swatch(QStringLiteral("#fbbf24")), Qt::LeftButton);
-    EXPECT_EQ(words->stroke, QColor("#fbbf24"));
+    EXPECT_EQ(words->fill, QColor("#fbbf24"));
 }
 
 TEST_F(PdfEditorTest, UndoRemovesNewestFirstAndDeleteTheLastSelected) {
@@ -367,8 +367,8 @@ TEST_F(PdfEditorTest, UndoRemovesNewestFirstAndDeleteTheLastSelected) {
     EXPECT_EQ(items(), (std::vector<EditorItem*>{a, b, c}));
     press(QStringLiteral("↶"));
     EXPECT_EQ(items(), (std::vector<EditorItem*>{a, b}));
-    EXPECT_EQ(e.active_shape, nullptr);
-    EXPECT_TRUE(e.resize_handles.empty());
+    EXPECT_EQ(e.item_layer().active_shape(), nullptr);
+    EXPECT_TRUE(e.item_layer().resize_handles().empty());
     press(QStringLiteral("↶"));
     press(QStringLiteral("↶"));
     EXPECT_TRUE(items().empty());
@@ -380,10 +380,10 @@ TEST_F(PdfEditorTest, UndoRemovesNewestFirstAndDeleteTheLastSelected) {
     Point grab{a->points[0].x + 10, a->points[0].y + 10};  // clear of the later line and circle
     QTest::mouseClick(e.page_view->viewport(), Qt::LeftButton, {},
                       e.page_view->mapFromScene(QPointF(grab.x, grab.y)));
-    EXPECT_EQ(e.active_shape, a);
+    EXPECT_EQ(e.item_layer().active_shape(), a);
     press(QStringLiteral("⌫"));
     EXPECT_EQ(items(), (std::vector<EditorItem*>{b, c}));
-    EXPECT_EQ(e.active_shape, nullptr);
+    EXPECT_EQ(e.item_layer().active_shape(), nullptr);
     press(QStringLiteral("⌫"));
     EXPECT_EQ(items(), (std::vector<EditorItem*>{b}));
 }
@@ -409,24 +409,24 @@ TEST_F(PdfEditorTest, TheToolbarAndTheItemsWorkByKeyboard) {
     };
     // N goes round the items from the selected one, Shift+N back.
     key(Qt::Key_N);
-    EXPECT_EQ(e.selected_items.back(), a);
-    EXPECT_EQ(e.active_shape, a);
-    EXPECT_EQ(e.resize_handles.size(), 4u);
+    EXPECT_EQ(e.item_layer().selected_items().back(), a);
+    EXPECT_EQ(e.item_layer().active_shape(), a);
+    EXPECT_EQ(e.item_layer().resize_handles().size(), 4u);
     key(Qt::Key_N);
-    EXPECT_EQ(e.selected_items.back(), b);
+    EXPECT_EQ(e.item_layer().selected_items().back(), b);
     key(Qt::Key_N, Qt::ShiftModifier);
-    EXPECT_EQ(e.selected_items.back(), a);
+    EXPECT_EQ(e.item_layer().selected_items().back(), a);
 
     // The arrows move the selected item and its handles: a pixel, ten with Shift.
     Point start = a->points[0];
     Point b_start = b->points[0];
-    QRectF handle = e.resize_handles[0]->sceneBoundingRect();
+    QRectF handle = e.item_layer().resize_handles()[0]->sceneBoundingRect();
     key(Qt::Key_Right);
     key(Qt::Key_Down, Qt::ShiftModifier);
     key(Qt::Key_Up);
     key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(a->points[0], (Point{start.x + 1 - 10, start.y + 10 - 1}));
-    EXPECT_EQ(e.resize_handles[0]->sceneBoundingRect(), handle.translated(-9, 9));
+    EXPECT_EQ(e.item_layer().resize_handles()[0]->sceneBoundingRect(), handle.translated(-9, 9));
     EXPECT_EQ(b->points[0], b_start);
 
     // Delete removes the selected item; Tab leaves the page view.
@@ -516,7 +516,7 @@ TEST_F(PdfEditorTest, ZoomingTo200DoublesWidthsFontsDistancesAndPictures) {
     picture.fill(QColor(200, 30, 30, 128));
     ASSERT_TRUE(picture.save(qpath(picture_file)));
     EditorItem* image = e.place_image(ROLE_IMAGE, qpath(picture_file), picture);
-    EXPECT_EQ(e.active_shape, image);
+    EXPECT_EQ(e.item_layer().active_shape(), image);
 
     std::map<const EditorItem*, std::vector<Point>> before;
     for (const auto& item : e.items()) {

@@ -65,7 +65,7 @@ TEST(QrInsert, EveryOfferedSizeDecodesFromItsFileAndFromTheSavedPdf) {
             // Saved at 100% zoom (0.8 points a pixel) and printed at 300 dpi; the picture is drawn with sharp
             // pixels, as the editor saves QR items.
             OverlayItem item;
-            item.kind = OverlayKind::image;
+            item.primitive = Primitive::image;
             item.extent = QRectF(200, 100, side, side);
             item.image_path = path;
             item.sharp_pixels = true;
@@ -102,7 +102,7 @@ TEST(QrInsert, EachCodeHasItsOwnPrivateFile) {
     std::vector<OverlayItem> items;
     for (const QString& path : {first, second}) {
         OverlayItem item;
-        item.kind = OverlayKind::image;
+        item.primitive = Primitive::image;
         item.extent = QRectF(200 + 200 * items.size(), 100, 65, 65);
         item.image_path = path;
         item.sharp_pixels = true;

@@ -26,7 +26,7 @@ const std::string OLD_CONTENT = "the user's old file";
 const OverlayView VIEW{QPointF(0, 0), 600, 4.0 / 3};
 OverlayItem red_rectangle() {
     OverlayItem item;
-    item.kind = OverlayKind::rectangle;
+    item.primitive = Primitive::rectangle;
     item.first = QPointF(60, 60);
     item.second = QPointF(160, 120);
     item.stroke = item.fill = QStringLiteral("#ff0000");

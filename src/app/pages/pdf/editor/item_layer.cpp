@@ -1,30 +1,22 @@
-// The editor's items: where new ones go, selection, the four handles, dragging, resizing by handle,
-// by the right button or by typed size, styling from the two bars, delete, undo, and rescaling at a
-// zoom change. The geometry itself is in editor_geometry.h.
+// The editor's items on the scene: selection, the four handles, dragging, resizing by handle, by the
+// right button or by typed size, styling, delete, undo, and rescaling at a zoom change. The geometry
+// itself is in editor_geometry.h.
+
+#include "app/pages/pdf/editor/item_layer.h"
 
 #include <QBrush>
-#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QPen>
 #include <algorithm>
 
-#include "app/pages/pdf/editor/action_spin_box.h"
-#include "app/pages/pdf/editor/font_bar.h"
-#include "app/pages/pdf/editor/page_view.h"
-#include "app/pages/pdf/editor/pdf_editor.h"
-#include "app/pages/pdf/editor/picture_insert.h"
-#include "app/pages/pdf/editor/shape_bar.h"
 #include "app/ui/text_convert.h"
-#include "app/window/velmora_secure.h"
 #include "storage/activity_log.h"
 
 namespace velmora {
 namespace {
 
-constexpr double SHAPE_WIDTH = 3;
 constexpr double HANDLE_Z = 1e9;
 constexpr double HANDLE_REACH = 5;
-const QString SMILEY = QStringLiteral("☺");
 
 // The picture of an image item's file, upright and in RGBA; null when it cannot be read.
 QImage decoded_source(const QString& path) {
@@ -52,151 +44,41 @@ QImage resize_preview(const QImage& copy, QSize size, bool sharp) {
 }
 
 // The topmost graphic under a page-view point (a handle, an item or the page), or null.
-QGraphicsItem* top_at(QGraphicsScene* scene, Point at) {
+QGraphicsItem* top_at(QGraphicsScene& scene, Point at) {
     QList<QGraphicsItem*> under =
-        scene->items(QPointF(at.x, at.y), Qt::IntersectsItemShape, Qt::DescendingOrder);
+        scene.items(QPointF(at.x, at.y), Qt::IntersectsItemShape, Qt::DescendingOrder);
     return under.isEmpty() ? nullptr : under.front();
 }
 
 }  // namespace
 
-Point PdfEditor::new_item_position() const {
-    return velmora::new_item_position(static_cast<int>(items_.size()), page_origin, page_view->visible_top(),
-                                      pdf_image.height());
+ItemLayer::ItemLayer(QGraphicsScene& scene) : scene_(scene) {}
+
+ItemLayer::~ItemLayer() {
+    hide_handles();
+    items_.clear();  // their graphics leave the scene before it goes
 }
 
-EditorItem* PdfEditor::_add_item(std::unique_ptr<EditorItem> item) {
-    item->attach(scene, next_z_++);
+EditorItem* ItemLayer::add(std::unique_ptr<EditorItem> item) {
+    item->attach(&scene_, next_z_++);
     items_.push_back(std::move(item));
     EditorItem* added = items_.back().get();
-    selected_items.push_back(added);
+    selected_.push_back(added);
+    if (added->role == ROLE_TEXT) {
+        active_text_ = added;
+    }
     return added;
 }
 
-void PdfEditor::add_text() {
-    if (!owner_) {
-        return;
-    }
-    std::optional<QString> text = owner_->dialogs().ask_text(
-        this, _shown(QStringLiteral("Teks PDF")), _shown(QStringLiteral("Masukkan teks:")), {}, false);
-    if (!text || text->isEmpty()) {
-        return;
-    }
-    auto item = std::make_unique<EditorItem>();
-    item->primitive = Primitive::text;
-    item->role = ROLE_TEXT;
-    item->text = *text;
-    item->points = {new_item_position()};
-    active_text = _add_item(std::move(item));
-    apply_text_style();
+bool ItemLayer::contains(const EditorItem* item) const {
+    return item &&
+           std::any_of(items_.begin(), items_.end(), [&](const auto& own) { return own.get() == item; });
 }
 
-void PdfEditor::add_shape(const QString& kind) {
-    Point at = new_item_position();
-    auto item = std::make_unique<EditorItem>();
-    item->role = ROLE_SHAPE;
-    item->stroke = QColor(shape_bar->shape_color());
-    item->line_width = SHAPE_WIDTH;
-    if (kind == QLatin1String("line")) {
-        item->primitive = Primitive::line;
-        item->points = {at, {at.x + 90, at.y}};
-    } else if (kind == QLatin1String("rect")) {
-        item->primitive = Primitive::rectangle;
-        item->points = {at, {at.x + 100, at.y + 60}};
-        item->fill = item->stroke;
-    } else if (kind == QLatin1String("circle")) {
-        item->primitive = Primitive::oval;
-        item->points = {at, {at.x + 80, at.y + 80}};
-    } else if (kind == QLatin1String("smile")) {
-        item->primitive = Primitive::text;
-        item->text = SMILEY;
-        item->centred = true;
-        item->font = TextFont{QStringLiteral("Arial"), 28};
-        item->points = {{at.x + 40, at.y + 40}};
-    } else {
-        return;
+EditorItem* ItemLayer::item_of(QGraphicsItem* graphic) const {
+    if (!graphic) {
+        return nullptr;
     }
-    select_item(_add_item(std::move(item)));
-}
-
-EditorItem* PdfEditor::place_image(const QString& tag, const QString& image_path, const QImage& shown) {
-    auto item = std::make_unique<EditorItem>();
-    item->primitive = Primitive::image;
-    item->role = tag;
-    item->image_path = image_path;
-    item->image = shown;
-    item->points = {new_item_position()};
-    EditorItem* added = _add_item(std::move(item));
-    select_item(added);
-    return added;
-}
-
-void PdfEditor::select_item(EditorItem* item) {
-    if (!_exists(item)) {
-        return;
-    }
-    selected_items.erase(std::remove(selected_items.begin(), selected_items.end(), item),
-                         selected_items.end());
-    selected_items.push_back(item);
-    if (item->role == ROLE_TEXT) {
-        active_text = item;
-    }
-    if (item->resizable()) {
-        active_shape = item;
-        if (std::optional<Box> box = item->item_box()) {
-            _show_shape_size(*box);
-        }
-        show_handles(item);
-    } else {
-        hide_handles();
-    }
-}
-
-void PdfEditor::_show_shape_size(const Box& box) {
-    shape_bar->show_size(std::max(1, round_even(box.width())), std::max(1, round_even(box.height())));
-}
-
-void PdfEditor::show_handles(EditorItem* item) {
-    hide_handles();
-    if (!_exists(item)) {
-        return;
-    }
-    QPen outline(QColor(0x1a, 0xa7, 0xdc), 2);
-    for (int corner = 0; corner < 4; ++corner) {
-        auto* handle = scene->addRect(QRectF(), outline, QBrush(Qt::white));
-        handle->setZValue(HANDLE_Z);
-        handle->setData(0, corner);
-        resize_handles.push_back(handle);
-    }
-    handles_for_ = item;
-    place_handles(item);
-}
-
-void PdfEditor::place_handles(EditorItem* item) {
-    if (!_exists(item) || resize_handles.size() != 4) {
-        return;
-    }
-    Box extent = item->drawn_extent();
-    const Point corners[] = {{extent.left, extent.top},
-                             {extent.right, extent.top},
-                             {extent.left, extent.bottom},
-                             {extent.right, extent.bottom}};
-    for (int k = 0; k < 4; ++k) {
-        resize_handles[k]->setPos(0, 0);
-        resize_handles[k]->setRect(corners[k].x - HANDLE_REACH, corners[k].y - HANDLE_REACH, 2 * HANDLE_REACH,
-                                   2 * HANDLE_REACH);
-    }
-}
-
-void PdfEditor::hide_handles() {
-    for (QGraphicsRectItem* handle : resize_handles) {
-        delete handle;
-    }
-    resize_handles.clear();
-    handles_for_ = nullptr;
-}
-
-EditorItem* PdfEditor::_item_of(QGraphicsItem* graphic) const {
     for (const auto& item : items_) {
         if (item->graphic() == graphic) {
             return item.get();
@@ -205,26 +87,116 @@ EditorItem* PdfEditor::_item_of(QGraphicsItem* graphic) const {
     return nullptr;
 }
 
-bool PdfEditor::_exists(const EditorItem* item) const {
-    return item &&
-           std::any_of(items_.begin(), items_.end(), [&](const auto& own) { return own.get() == item; });
+EditorItem* ItemLayer::item_at(Point at) const {
+    return item_of(top_at(scene_, at));
 }
 
-void PdfEditor::_on_press(Qt::MouseButton button, Point pointer) {
+std::vector<EditorItemRecord> ItemLayer::records() const {
+    std::vector<EditorItemRecord> records;
+    for (const auto& item : items_) {
+        records.push_back(item->record());
+    }
+    return records;
+}
+
+void ItemLayer::select_item(EditorItem* item) {
+    if (!contains(item)) {
+        return;
+    }
+    selected_.erase(std::remove(selected_.begin(), selected_.end(), item), selected_.end());
+    selected_.push_back(item);
+    if (item->role == ROLE_TEXT) {
+        active_text_ = item;
+    }
+    if (item->resizable()) {
+        active_shape_ = item;
+        show_size(*item);
+        show_handles(item);
+    } else {
+        hide_handles();
+    }
+}
+
+void ItemLayer::select_next(int direction) {
+    if (items_.empty()) {
+        return;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(items_.size());
+    std::ptrdiff_t at = -1;
+    if (!selected_.empty()) {
+        EditorItem* current = selected_.back();
+        auto found =
+            std::find_if(items_.begin(), items_.end(), [&](const auto& own) { return own.get() == current; });
+        if (found != items_.end()) {
+            at = found - items_.begin();
+        }
+    }
+    std::ptrdiff_t next = at < 0 ? (direction > 0 ? 0 : count - 1) : (at + direction + count) % count;
+    select_item(items_[static_cast<std::size_t>(next)].get());
+}
+
+void ItemLayer::show_size(const EditorItem& item) {
+    std::optional<Box> box = item.item_box();
+    if (box && on_size) {
+        on_size(std::max(1, round_even(box->width())), std::max(1, round_even(box->height())));
+    }
+}
+
+void ItemLayer::show_handles(EditorItem* item) {
+    hide_handles();
+    if (!contains(item)) {
+        return;
+    }
+    QPen outline(QColor(0x1a, 0xa7, 0xdc), 2);
+    for (int corner = 0; corner < 4; ++corner) {
+        auto* handle = scene_.addRect(QRectF(), outline, QBrush(Qt::white));
+        handle->setZValue(HANDLE_Z);
+        handle->setData(0, corner);
+        handles_.push_back(handle);
+    }
+    handles_for_ = item;
+    place_handles(item);
+}
+
+void ItemLayer::place_handles(EditorItem* item) {
+    if (!contains(item) || handles_.size() != 4) {
+        return;
+    }
+    Box extent = item->drawn_extent();
+    const Point corners[] = {{extent.left, extent.top},
+                             {extent.right, extent.top},
+                             {extent.left, extent.bottom},
+                             {extent.right, extent.bottom}};
+    for (int k = 0; k < 4; ++k) {
+        handles_[k]->setPos(0, 0);
+        handles_[k]->setRect(corners[k].x - HANDLE_REACH, corners[k].y - HANDLE_REACH, 2 * HANDLE_REACH,
+                             2 * HANDLE_REACH);
+    }
+}
+
+void ItemLayer::hide_handles() {
+    for (QGraphicsRectItem* handle : handles_) {
+        delete handle;
+    }
+    handles_.clear();
+    handles_for_ = nullptr;
+}
+
+void ItemLayer::press(Qt::MouseButton button, Point pointer) {
     pressed_ = Press::none;
-    QGraphicsItem* top = top_at(scene, pointer);
+    QGraphicsItem* top = top_at(scene_, pointer);
     if (!top) {
         return;
     }
-    auto handle = std::find(resize_handles.begin(), resize_handles.end(), top);
-    if (handle != resize_handles.end()) {
+    auto handle = std::find(handles_.begin(), handles_.end(), top);
+    if (handle != handles_.end()) {
         if (button == Qt::LeftButton && handles_for_) {
-            resize_begin(handles_for_, static_cast<int>(handle - resize_handles.begin()));
+            resize_begin(handles_for_, static_cast<int>(handle - handles_.begin()));
             pressed_ = Press::resize;
         }
         return;
     }
-    if (!_item_of(top)) {
+    if (!item_of(top)) {
         return;
     }
     if (button == Qt::LeftButton) {
@@ -237,7 +209,7 @@ void PdfEditor::_on_press(Qt::MouseButton button, Point pointer) {
     }
 }
 
-void PdfEditor::_on_move(Qt::MouseButtons, Point pointer) {
+void ItemLayer::move(Point pointer) {
     if (pressed_ == Press::drag) {
         drag_move(pointer);
     } else if (pressed_ == Press::resize) {
@@ -245,8 +217,15 @@ void PdfEditor::_on_move(Qt::MouseButtons, Point pointer) {
     }
 }
 
-void PdfEditor::drag_start(Point pointer) {
-    EditorItem* item = _item_of(top_at(scene, pointer));
+void ItemLayer::release() {
+    if (pressed_ == Press::resize) {
+        finish_resize();
+    }
+    pressed_ = Press::none;
+}
+
+void ItemLayer::drag_start(Point pointer) {
+    EditorItem* item = item_at(pointer);
     if (!item) {
         return;
     }
@@ -254,21 +233,21 @@ void PdfEditor::drag_start(Point pointer) {
     select_item(item);
 }
 
-void PdfEditor::drag_move(Point pointer) {
-    if (!_exists(drag_state_.item)) {
+void ItemLayer::drag_move(Point pointer) {
+    if (!contains(drag_state_.item)) {
         return;
     }
     double dx = pointer.x - drag_state_.last.x;
     double dy = pointer.y - drag_state_.last.y;
     drag_state_.item->move_by(dx, dy);
-    for (QGraphicsRectItem* handle : resize_handles) {
+    for (QGraphicsRectItem* handle : handles_) {
         handle->moveBy(dx, dy);
     }
     drag_state_.last = pointer;
 }
 
-bool PdfEditor::resize_start(Point pointer) {
-    EditorItem* item = _item_of(top_at(scene, pointer));
+bool ItemLayer::resize_start(Point pointer) {
+    EditorItem* item = item_at(pointer);
     if (!item || !item->resizable()) {
         return false;
     }
@@ -277,8 +256,8 @@ bool PdfEditor::resize_start(Point pointer) {
     return true;
 }
 
-void PdfEditor::resize_begin(EditorItem* item, int corner) {
-    if (!_exists(item)) {
+void ItemLayer::resize_begin(EditorItem* item, int corner) {
+    if (!contains(item)) {
         return;
     }
     drag_state_.item = nullptr;
@@ -297,16 +276,22 @@ void PdfEditor::resize_begin(EditorItem* item, int corner) {
         QSize shown = item->image.size();
         QString path = item->image_path;
         QImage copy;
-        _off_ui_thread(
-            [&] { copy = shrunk_for(decoded_source(path), shown, RESIZE_COPY_TIMES, RESIZE_COPY_AT_LEAST); });
+        auto work = [&] {
+            copy = shrunk_for(decoded_source(path), shown, RESIZE_COPY_TIMES, RESIZE_COPY_AT_LEAST);
+        };
+        if (off_ui_thread) {
+            off_ui_thread(work);
+        } else {
+            work();
+        }
         resize_state_.source = copy;
     }
-    active_shape = item;
+    active_shape_ = item;
 }
 
-void PdfEditor::resize_move(Point pointer) {
+void ItemLayer::resize_move(Point pointer) {
     EditorItem* item = resize_state_.item;
-    if (!_exists(item)) {
+    if (!contains(item)) {
         return;
     }
     bool keep_aspect = item->primitive == Primitive::text || item->primitive == Primitive::image;
@@ -343,57 +328,47 @@ void PdfEditor::resize_move(Point pointer) {
     }
     item->sync();
     place_handles(item);
-    if (std::optional<Box> now = item->item_box()) {
-        _show_shape_size(*now);
-    }
+    show_size(*item);
 }
 
-void PdfEditor::finish_resize() {
+void ItemLayer::finish_resize() {
     EditorItem* item = resize_state_.item;
-    if (!_exists(item) || item->primitive != Primitive::image || resize_state_.source.isNull()) {
+    if (!contains(item) || item->primitive != Primitive::image || resize_state_.source.isNull()) {
         return;
     }
     item->image = resampled_picture(resize_state_.source, item->image.size(), sharp_pixels(*item));
     item->sync();
 }
 
-void PdfEditor::apply_shape_size() {
-    EditorItem* item = active_shape;
-    if (!_exists(item)) {
+void ItemLayer::resize_active_to(double width, double height) {
+    EditorItem* item = active_shape_;
+    if (!contains(item)) {
         return;
     }
-    double width = std::max(8, shape_bar->size_x->value());
-    double height = std::max(8, shape_bar->size_y->value());
     std::optional<Box> box = item->item_box();
     if (!box) {
         return;
     }
     resize_begin(item, 3);
-    resize_move({box->left + width, box->top + height});
+    resize_move({box->left + std::max(8.0, width), box->top + std::max(8.0, height)});
     finish_resize();
     show_handles(item);
 }
 
-void PdfEditor::apply_text_style() {
-    if (!_exists(active_text)) {
+void ItemLayer::style_text(const TextFont& font, const QColor& colour) {
+    if (!contains(active_text_)) {
         return;
     }
-    active_text->font = font_bar->font();
-    active_text->stroke = QColor(font_bar->font_color());
-    active_text->sync();
+    active_text_->font = font;
+    active_text_->fill = colour;
+    active_text_->sync();
 }
 
-void PdfEditor::choose_font_color(const QString& color) {
-    font_bar->mark_colour(color);
-    apply_text_style();
-}
-
-void PdfEditor::apply_shape_style() {
-    EditorItem* item = active_shape;
-    if (!_exists(item)) {
+void ItemLayer::style_shape(const QColor& colour) {
+    EditorItem* item = active_shape_;
+    if (!contains(item)) {
         return;
     }
-    QColor colour(shape_bar->shape_color());
     switch (item->primitive) {
         case Primitive::rectangle:
             item->stroke = colour;
@@ -410,7 +385,7 @@ void PdfEditor::apply_shape_style() {
             item->line_width = SHAPE_WIDTH;
             break;
         case Primitive::text:
-            item->stroke = colour;
+            item->fill = colour;
             break;
         case Primitive::image:
             return;
@@ -421,29 +396,8 @@ void PdfEditor::apply_shape_style() {
     }
 }
 
-void PdfEditor::choose_shape_color(const QString& color) {
-    shape_bar->mark_colour(color);
-    apply_shape_style();
-}
-
-void PdfEditor::_show_bar(QWidget* bar, QWidget* other) {
-    other->hide();
-    // A widget shown in a visible window appears at once, not on the next turn of the event loop.
-    bar->show();
-}
-
-void PdfEditor::show_fontbar() {
-    _show_bar(font_bar, shape_bar);
-    add_text();
-}
-
-void PdfEditor::show_shapes() {
-    _show_bar(shape_bar, font_bar);
-}
-
-void PdfEditor::_remove(EditorItem* item) {
-    selected_items.erase(std::remove(selected_items.begin(), selected_items.end(), item),
-                         selected_items.end());
+void ItemLayer::remove(EditorItem* item) {
+    selected_.erase(std::remove(selected_.begin(), selected_.end(), item), selected_.end());
     if (drag_state_.item == item) {
         drag_state_.item = nullptr;
     }
@@ -458,34 +412,57 @@ void PdfEditor::_remove(EditorItem* item) {
         items_.end());
 }
 
-void PdfEditor::delete_selected() {
-    if (selected_items.empty()) {
+void ItemLayer::delete_selected() {
+    if (selected_.empty()) {
         return;
     }
-    EditorItem* item = selected_items.back();
+    EditorItem* item = selected_.back();
     hide_handles();
-    if (active_shape == item) {
-        active_shape = nullptr;
+    if (active_shape_ == item) {
+        active_shape_ = nullptr;
     }
-    if (active_text == item) {
-        active_text = nullptr;
+    if (active_text_ == item) {
+        active_text_ = nullptr;
     }
-    _remove(item);
+    remove(item);
 }
 
-void PdfEditor::undo_action() {
-    if (selected_items.empty()) {
+void ItemLayer::undo() {
+    if (selected_.empty()) {
         return;
     }
-    EditorItem* item = selected_items.back();
+    EditorItem* item = selected_.back();
     hide_handles();
-    active_shape = nullptr;
-    active_text = nullptr;
-    _remove(item);
+    active_shape_ = nullptr;
+    active_text_ = nullptr;
+    remove(item);
 }
 
-std::vector<std::pair<EditorItem*, PictureResample>> PdfEditor::_zoomed_pictures(double factor) const {
-    std::vector<std::pair<EditorItem*, PictureResample>> pictures;
+bool ItemLayer::nudge_selected(double dx, double dy) {
+    if (selected_.empty() || !contains(selected_.back())) {
+        return false;
+    }
+    EditorItem* item = selected_.back();
+    item->move_by(dx, dy);
+    if (handles_for_ == item) {
+        for (QGraphicsRectItem* handle : handles_) {
+            handle->moveBy(dx, dy);
+        }
+    }
+    return true;
+}
+
+void ItemLayer::move_all(double dx, double dy) {
+    for (auto& item : items_) {
+        item->move_by(dx, dy);
+    }
+    for (QGraphicsRectItem* handle : handles_) {
+        handle->moveBy(dx, dy);
+    }
+}
+
+ItemLayer::ZoomedPictures ItemLayer::zoomed_pictures(double factor) const {
+    ZoomedPictures pictures;
     for (const auto& item : items_) {
         if (item->primitive == Primitive::image && !item->image_path.isEmpty()) {
             Box extent = item->drawn_extent();
@@ -499,8 +476,7 @@ std::vector<std::pair<EditorItem*, PictureResample>> PdfEditor::_zoomed_pictures
     return pictures;
 }
 
-void PdfEditor::_rescale_items(double factor, Point origin,
-                               const std::vector<std::pair<EditorItem*, PictureResample>>& pictures) {
+void ItemLayer::rescale(double factor, Point origin, const ZoomedPictures& pictures) {
     for (auto& item : items_) {
         for (Point& p : item->points) {
             p = rescale_point(p, origin, factor);
@@ -529,14 +505,6 @@ void PdfEditor::_rescale_items(double factor, Point origin,
         }
         item->sync();
     }
-}
-
-std::vector<EditorItemRecord> PdfEditor::item_records() const {
-    std::vector<EditorItemRecord> records;
-    for (const auto& item : items_) {
-        records.push_back(item->record());
-    }
-    return records;
 }
 
 }  // namespace velmora
