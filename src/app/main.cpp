@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         auto* window = new VelmoraSecure();
         window->show();
-        status = app.exec();
+        status = QApplication::exec();
     }
     // Workers and monitors may still run: end the process now instead of tearing down what they use.
     std::fflush(nullptr);

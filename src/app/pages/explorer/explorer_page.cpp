@@ -122,7 +122,11 @@ void ExplorerPage::show() {
     column->addWidget(subtitle);
 
     // The connection card: the form, the connect button and the status line.
-    auto [form_card, form_column] = card(body, "explorer_connection_card");
+    // Plain variables rather than a structured binding: the lambdas below use the frame, and
+    // clang 14 (which the static checks run on) cannot capture a binding.
+    Card form = card(body, "explorer_connection_card");
+    QFrame* form_card = form.frame;
+    QVBoxLayout* form_column = form.column;
     form_column->setContentsMargins(0, 0, 0, 0);
     auto* grid = new QGridLayout();
     grid->setContentsMargins(24, 20, 24, 10);
@@ -196,7 +200,9 @@ void ExplorerPage::show() {
     column->addLayout(form_row);
 
     // The browser card: the header with the badge, the view switch and the tools, then the entries.
-    auto [browser_card, browser_column] = card(body, "explorer_browser_card");
+    Card browser = card(body, "explorer_browser_card");
+    QFrame* browser_card = browser.frame;
+    QVBoxLayout* browser_column = browser.column;
     browser_column->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout();
     header->setContentsMargins(24, 18, 24, 8);

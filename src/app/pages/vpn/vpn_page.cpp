@@ -94,7 +94,11 @@ void VpnPage::show() {
     subtitle->setContentsMargins(38, 0, 0, 0);
     column->addWidget(subtitle);
 
-    auto [vpn_card, inside] = card(body, "vpn_card", 22, 24);
+    // Plain variables rather than a structured binding: add_row uses the frame, and clang 14 (which
+    // the static checks run on) cannot capture a binding.
+    Card parts = card(body, "vpn_card", 22, 24);
+    QFrame* vpn_card = parts.frame;
+    QVBoxLayout* inside = parts.column;
     auto* grid = new QGridLayout();
     grid->setContentsMargins(0, 0, 0, 22);
     grid->setHorizontalSpacing(0);

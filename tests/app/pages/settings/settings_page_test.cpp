@@ -332,7 +332,7 @@ TEST_F(SettingsTest, TheLanguageListLightsOnlyItsArrowAreaUnderThePointer) {
     language->setAttribute(Qt::WA_UnderMouse, false);
 
     const QColor field_colour(QStringLiteral("#f8fbff"));
-    const QColor arrow_colour(QLatin1String(C::panel2));
+    const QColor arrow_colour{QLatin1String(C::panel2)};
     EXPECT_EQ(resting.pixelColor(field), field_colour);
     EXPECT_EQ(resting.pixelColor(arrow), arrow_colour);
     EXPECT_EQ(over_field.pixelColor(field), field_colour);
