@@ -11,10 +11,10 @@
 
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/small_icon.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "browser/launch_private.h"
 #include "platform/system_paths.h"
 
@@ -25,7 +25,7 @@ constexpr int BROWSER_ICON_SIZE = 24;
 
 }  // namespace
 
-BrowserPage::BrowserPage(VelmoraSecure& window) : Page(window), resources(resource_dir()) {}
+BrowserPage::BrowserPage(Shell& shell) : Page(shell), resources(resource_dir()) {}
 
 void BrowserPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -113,7 +113,7 @@ void BrowserPage::show() {
 
 void BrowserPage::launch_private(BrowserKey browser, const std::string& url) {
     if (auto warning = velmora::launch_private(browser, url)) {
-        dialogs().show_warning(&window_, qtext(warning->title), qtext(warning->text));
+        dialogs().show_warning(window(), qtext(warning->title), qtext(warning->text));
     }
 }
 

@@ -27,9 +27,9 @@
 #include "app/pages/explorer/hover_tip.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "common/path_text.h"
 #include "common/text_util.h"
 #include "explorer/explorer_session.h"
@@ -92,8 +92,8 @@ void set_field(QLineEdit* field, const std::string& value) {
 
 }  // namespace
 
-ExplorerPage::ExplorerPage(VelmoraSecure& window, ExplorerSession& session, ExplorerLoginStore store)
-    : Page(window), session(session), store_(std::move(store)) {}
+ExplorerPage::ExplorerPage(Shell& shell, ExplorerSession& session, ExplorerLoginStore store)
+    : Page(shell), session(session), store_(std::move(store)) {}
 
 void ExplorerPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -355,7 +355,7 @@ void ExplorerPage::explorer_toggle_connection() {
 
 void ExplorerPage::explorer_set_connection(bool connected) {
     session.connected = connected;
-    window_.set_nav_connection(TITLE, connected);
+    shell_.set_nav_connection(TITLE, connected);
     if (explorer_connection_badge) {
         explorer_connection_badge->setText(qtext(session.badge_text()));
     }
@@ -388,9 +388,8 @@ void ExplorerPage::explorer_refresh(bool reset_history, bool replace_running) {
         return;
     }
     std::string failure = start_worker(
-        [request = *request, control = session.running_listing(), report = queue_report(window_.events)] {
-            _explorer_list_remote(request, report, control);
-        });
+        [request = *request, control = session.running_listing(),
+         report = queue_report(shell_.event_queue())] { _explorer_list_remote(request, report, control); });
     if (!failure.empty()) {
         // No listing runs, so no event will end the wait.
         session.give_up_listing();
@@ -429,7 +428,7 @@ void ExplorerPage::explorer_back() {
 
 void ExplorerPage::explorer_open_windows() {
     if (session.protocol != "SMB") {
-        dialogs().show_info(&window_, TITLE,
+        dialogs().show_info(window(), TITLE,
                             QStringLiteral("Open in Explorer is available for SMB locations."));
         return;
     }
@@ -446,7 +445,7 @@ void ExplorerPage::explorer_open_windows() {
         windows ? open_folder(path_from_text(location)) : start_detached({"xdg-open", location});
     if (!failure.empty()) {
         dialogs().show_error(
-            &window_, TITLE,
+            window(), TITLE,
             QStringLiteral("Windows Explorer could not open this location:\n") + qtext(failure));
     }
 }

@@ -12,9 +12,10 @@
 #include <QVBoxLayout>
 
 #include "app/pages/protect/protection.h"
+#include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/shell.h"
+#include "app/ui/theme.h"
 #include "storage/quarantine.h"
 
 namespace velmora {
@@ -57,8 +58,13 @@ void set_pill(QLabel* pill, bool on) {
 
 }  // namespace
 
-ProtectPage::ProtectPage(VelmoraSecure& window, Protection& protection)
-    : Page(window), protection(protection) {}
+ProtectPage::ProtectPage(Shell& shell, Protection& protection) : Page(shell), protection(protection) {
+    protection.switches_shown = [this] { mirror_switches(); };
+}
+
+ProtectPage::~ProtectPage() {
+    protection.switches_shown = nullptr;
+}
 
 void ProtectPage::show() {
     QVBoxLayout* page_layout = begin_page();

@@ -15,9 +15,9 @@
 #include "app/pages/settings/virus_database.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "common/count_text.h"
 #include "platform/find_executable.h"
 #include "platform/open_default.h"
@@ -79,8 +79,8 @@ const QString LOG_TITLE = QStringLiteral("Activity log");
 
 }  // namespace
 
-SettingsPage::SettingsPage(VelmoraSecure& window, Protection& protection, VirusDatabase& database)
-    : Page(window), protection(protection), database(database) {}
+SettingsPage::SettingsPage(Shell& shell, Protection& protection, VirusDatabase& database)
+    : Page(shell), protection(protection), database(database) {}
 
 void SettingsPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -109,10 +109,8 @@ void SettingsPage::show() {
     language_box->setCurrentIndex(english() ? 0 : 1);
     language_box->setMinimumContentsLength(16);
     language_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(language_box, &QComboBox::activated, this, [this, language_box](int index) {
-        window_.language = language_box->itemText(index);
-        window_.change_language();
-    });
+    connect(language_box, &QComboBox::activated, this,
+            [this, language_box](int index) { shell_.set_language(language_box->itemText(index)); });
     language_row->addWidget(language_box);
     column->addLayout(language_row);
 
@@ -258,7 +256,7 @@ void SettingsPage::set_general_preference(const std::string& key, bool value) {
                 autostart_var->setChecked(autostart_enabled());
             }
             dialogs().show_error(
-                &window_, SETTINGS_TITLE,
+                window(), SETTINGS_TITLE,
                 QStringLiteral("Could not change automatic start:\n") + qtext(error_text(error)));
         }
     }
@@ -288,13 +286,13 @@ void SettingsPage::open_log_file() {
 #else
     auto opener = find_executable("xdg-open");
     if (!opener) {
-        dialogs().show_info(&window_, LOG_TITLE, qpath(log_file));
+        dialogs().show_info(window(), LOG_TITLE, qpath(log_file));
         return;
     }
     failure = start_detached({path_arg(*opener), path_arg(log_file)});
 #endif
     if (!failure.empty()) {
-        dialogs().show_error(&window_, LOG_TITLE, qtext(failure));
+        dialogs().show_error(window(), LOG_TITLE, qtext(failure));
     }
 }
 

@@ -10,7 +10,7 @@
 #include "app/ui/page_kit.h"
 #include "app/ui/small_icon.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "browser/support_settings.h"
 #include "platform/open_default.h"
 #include "platform/system_paths.h"
@@ -64,7 +64,7 @@ void open_link(const char* address) {
 
 }  // namespace
 
-SupportPage::SupportPage(VelmoraSecure& window) : Page(window), resources(resource_dir()) {}
+SupportPage::SupportPage(Shell& shell) : Page(shell), resources(resource_dir()) {}
 
 void SupportPage::show() {
     QVBoxLayout* page_layout = begin_page();

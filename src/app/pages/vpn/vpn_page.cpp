@@ -24,9 +24,9 @@
 #include "app/ui/blocking_wait.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "vpn/vpn_session.h"
 #include "vpn/vpn_texts.h"
 
@@ -70,7 +70,7 @@ QLabel* form_label(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-VpnPage::VpnPage(VelmoraSecure& window, VpnSession& session) : Page(window), session(session) {}
+VpnPage::VpnPage(Shell& shell, VpnSession& session) : Page(shell), session(session) {}
 
 void VpnPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -217,7 +217,7 @@ void VpnPage::on_event(const VpnStatusStateEvent& event) {
 
 void VpnPage::set_vpn_connection_controls(bool connected) {
     session.set_connected(connected);
-    window_.set_nav_connection(QStringLiteral("VPN"), connected);
+    shell_.set_nav_connection(QStringLiteral("VPN"), connected);
     if (!connect_vpn_button || !disconnect_button) {
         return;
     }
@@ -263,7 +263,7 @@ void VpnPage::toggle_vpn_psk() {
 }
 
 void VpnPage::vpn_popup(const QString& title, const QString& message) {
-    auto* dialog = new QDialog(&window_);
+    auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("vpn_popup"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
@@ -311,7 +311,7 @@ void VpnPage::vpn_popup(const QString& title, const QString& message) {
     dialog->adjustSize();
     int height = std::max(POPUP_MIN_HEIGHT, dialog->sizeHint().height());
     dialog->setFixedSize(POPUP_WIDTH, height);
-    QRect frame = window_.geometry();
+    QRect frame = window()->geometry();
     dialog->move(frame.x() + std::max(0, (frame.width() - POPUP_WIDTH) / 2),
                  frame.y() + std::max(0, (frame.height() - height) / 2));
     popup = dialog;
@@ -347,7 +347,7 @@ void VpnPage::disconnect_vpn() {
 
 void VpnPage::refresh_vpn_status() {
     std::string name = session.connection_name();
-    Report report = queue_report(window_.events);
+    Report report = queue_report(shell_.event_queue());
     std::uint64_t asked_at = session.state_changes();
     start_worker([name, asked_at, report] { post_vpn_status(name, asked_at, report); });
 }
@@ -363,18 +363,18 @@ void VpnPage::apply(const VpnOutcome& outcome) {
     if (outcome.controls) {
         set_vpn_connection_controls(*outcome.controls);
     } else if (outcome.nav_connection) {
-        window_.set_nav_connection(QStringLiteral("VPN"), *outcome.nav_connection);
+        shell_.set_nav_connection(QStringLiteral("VPN"), *outcome.nav_connection);
     }
     if (outcome.notice) {
         QString text = qtext(outcome.notice->text);
         if (outcome.notice->kind == VpnNoticeKind::dialog) {
             vpn_popup(QString::fromUtf8(VPN_TITLE), text);
         } else {
-            dialogs().show_error(&window_, QString::fromUtf8(VPN_TITLE), text);
+            dialogs().show_error(window(), QString::fromUtf8(VPN_TITLE), text);
         }
     }
     if (outcome.disconnect_explorer) {
-        window_.vpn_went_down();
+        shell_.vpn_went_down();
     }
 }
 
@@ -387,7 +387,7 @@ void VpnPage::set_status_line(const VpnStatusLine& line) {
 }
 
 void VpnPage::wait_for(std::function<void()> work) {
-    wait_for_work(window_, work);
+    wait_for_work(shell_, work);
 }
 
 }  // namespace velmora

@@ -14,8 +14,9 @@
 #include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/pages/pdf/editor/picture_insert.h"
 #include "app/pages/pdf/editor/shape_bar.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/velmora_secure.h"
 #include "storage/activity_log.h"
 
 namespace velmora {

@@ -22,6 +22,7 @@
 #include "app/pages/pdf/editor/editor_geometry.h"
 #include "app/pages/pdf/editor/editor_item.h"
 #include "app/pages/pdf/editor/picture_insert.h"
+#include "app/ui/shell.h"
 #include "pdf/page_renderer.h"
 #include "pdf/pdf_bytes.h"
 
@@ -37,7 +38,6 @@ namespace velmora {
 class FontBar;
 class PageView;
 class ShapeBar;
-class VelmoraSecure;
 
 inline const QString EDITOR_TITLE = QStringLiteral("Edit PDF");
 
@@ -47,7 +47,7 @@ class PdfEditor : public QWidget {
     // Takes the renderer opened on `source`, its first page at zoom 1 and the file's bytes as they
     // were when it was opened; the window is built at once and shown by the caller. It belongs to
     // `owner` and closes with it.
-    PdfEditor(VelmoraSecure& owner, std::filesystem::path source, std::unique_ptr<PageRenderer> renderer,
+    PdfEditor(Shell& owner, std::filesystem::path source, std::unique_ptr<PageRenderer> renderer,
               const PageImage& first_page, PdfBytes as_opened);
     ~PdfEditor() override;
 
@@ -187,7 +187,7 @@ class PdfEditor : public QWidget {
     void _on_press(Qt::MouseButton button, Point pointer);
     void _on_move(Qt::MouseButtons buttons, Point pointer);
 
-    QPointer<VelmoraSecure> owner_;
+    ShellPointer owner_;
     std::unique_ptr<PageRenderer> renderer_;
     std::vector<std::unique_ptr<EditorItem>> items_;
     double next_z_ = 1;

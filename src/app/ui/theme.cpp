@@ -1,4 +1,4 @@
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 
 #include <QAbstractButton>
 #include <QStyle>
