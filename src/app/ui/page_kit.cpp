@@ -1,5 +1,6 @@
 #include "app/ui/page_kit.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +18,37 @@ QLabel* role_label(const QString& text, const char* role, QWidget* parent) {
         set_role(label, role);
     }
     return label;
+}
+
+QLabel* styled_label(const QString& text, const QString& font, const char* colour, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(
+        QStringLiteral("font: %1 \"Segoe UI\"; color: %2;").arg(font, QLatin1String(colour)));
+    return label;
+}
+
+QLabel* page_title(const QString& title, QWidget* parent) {
+    return role_label(title, "page_title", parent);
+}
+
+PageHeader page_header(QBoxLayout* column, QWidget* parent, const QString& title, const QString& subtitle,
+                       int indent, const char* subtitle_role) {
+    PageHeader header;
+    header.title = page_title(title, parent);
+    if (indent != 0) {
+        header.title->setContentsMargins(indent, 0, 0, 0);
+    }
+    column->addWidget(header.title);
+    if (!subtitle.isEmpty()) {
+        column->addSpacing(8);
+        header.subtitle = role_label(subtitle, subtitle_role, parent);
+        if (indent != 0) {
+            header.subtitle->setContentsMargins(indent, 0, 0, 0);
+        }
+        column->addWidget(header.subtitle);
+    }
+    return header;
 }
 
 QPushButton* page_button(const QString& text, const char* name, const char* variant, QWidget* parent) {

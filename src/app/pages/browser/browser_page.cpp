@@ -38,11 +38,9 @@ void BrowserPage::show() {
     page_layout->addWidget(body);
     page_layout->addStretch(1);
 
-    column->addWidget(role_label(QStringLiteral("Secure Browser"), "page_title", body));
-    column->addSpacing(8);
-    column->addWidget(role_label(
-        QStringLiteral("Block common advertising, spam, and suspicious web domains before browsing."),
-        "subtitle", body));
+    page_header(
+        column, body, QStringLiteral("Secure Browser"),
+        QStringLiteral("Block common advertising, spam, and suspicious web domains before browsing."));
     column->addSpacing(24);
 
     // Protection: what is blocked, and a private window of each browser.

@@ -62,15 +62,10 @@ void CleanerPage::show() {
     page_layout->addWidget(body);
     page_layout->addStretch(1);
 
-    auto* title = role_label(QStringLiteral("Cleaner"), "page_title", body);
-    title->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(title);
-    column->addSpacing(8);
-    auto* subtitle = role_label(QStringLiteral("Bersihkan riwayat browser, dokumen terbaru, dan sampah. "
-                                               "Password, cookie, dan bookmark browser tetap aman."),
-                                "subtitle", body);
-    subtitle->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(subtitle);
+    page_header(column, body, QStringLiteral("Cleaner"),
+                QStringLiteral("Bersihkan riwayat browser, dokumen terbaru, dan sampah. "
+                               "Password, cookie, dan bookmark browser tetap aman."),
+                38);
 
     // The categories: their check boxes arrive with the inspection's events.
     auto [categories_card, categories] = card(body, "clean_card");

@@ -51,28 +51,26 @@ constexpr const char* CONTENT_FILL = "#f8fbff";
 
 // The page's own looks: the form's fields, the remember box, the badge and both views.
 QString page_style() {
-    return QStringLiteral(
-               "QLabel[role=\"form_label\"] { font: 9pt \"Segoe UI\"; color: %1; }"
-               "QLineEdit#explorer_field { background: #f8fbff; color: %2; selection-background-color: %3;"
-               " border: 1px solid %4; padding: 6px 4px; font: 10pt \"Segoe UI\"; "
-               "lineedit-password-character: 8226; }"
-               "QLineEdit#explorer_field:focus { border: 1px solid %3; }"
-               "QCheckBox#explorer_remember { background: %5; color: %1; font: 9pt \"Segoe UI\"; border: 0; }"
-               "QCheckBox#explorer_remember:hover { color: %2; }"
-               "QCheckBox#explorer_remember::indicator { background: #f8fbff; border: 1px solid %4; width: "
-               "13px;"
-               " height: 13px; }"
-               "QCheckBox#explorer_remember::indicator:checked { image: url(:/ui/check.png); }"
-               "QLabel#explorer_badge { color: %6; font: bold 9pt \"Segoe UI\"; }"
-               "QFrame#explorer_content { background: #f8fbff; border: 0; }"
-               "QListView#explorer_list { background: #f8fbff; color: %2; selection-background-color: "
-               "%7;"
-               " selection-color: white; border: 0; outline: 0; font: 10pt \"Segoe UI\"; }"
-               "QListView#explorer_tiles { background: #f8fbff; color: %2; border: 0; outline: 0;"
-               " font: 9pt \"Segoe UI\"; }")
-        .arg(QString::fromLatin1(C::muted), QString::fromLatin1(C::ink), QString::fromLatin1(C::blue),
-             QString::fromLatin1(C::line), QString::fromLatin1(C::panel), QString::fromLatin1(C_TEXT::green),
-             QString::fromLatin1(WHITE_TEXT_SELECTION));
+    return with_colours(QStringLiteral(
+        "QLabel[role=\"form_label\"] { font: 9pt \"Segoe UI\"; color: @muted; }"
+        "QLineEdit#explorer_field { background: #f8fbff; color: @ink; selection-background-color: @blue;"
+        " border: 1px solid @line; padding: 6px 4px; font: 10pt \"Segoe UI\"; "
+        "lineedit-password-character: 8226; }"
+        "QLineEdit#explorer_field:focus { border: 1px solid @blue; }"
+        "QCheckBox#explorer_remember { background: @panel; color: @muted; font: 9pt \"Segoe UI\"; border: 0; "
+        "}"
+        "QCheckBox#explorer_remember:hover { color: @ink; }"
+        "QCheckBox#explorer_remember::indicator { background: #f8fbff; border: 1px solid @line; width: "
+        "13px;"
+        " height: 13px; }"
+        "QCheckBox#explorer_remember::indicator:checked { image: url(:/ui/check.png); }"
+        "QLabel#explorer_badge { color: @green_text; font: bold 9pt \"Segoe UI\"; }"
+        "QFrame#explorer_content { background: #f8fbff; border: 0; }"
+        "QListView#explorer_list { background: #f8fbff; color: @ink; selection-background-color: "
+        "@white_text_selection;"
+        " selection-color: white; border: 0; outline: 0; font: 10pt \"Segoe UI\"; }"
+        "QListView#explorer_tiles { background: #f8fbff; color: @ink; border: 0; outline: 0;"
+        " font: 9pt \"Segoe UI\"; }"));
 }
 
 QLabel* form_label(const QString& text, QWidget* parent) {
@@ -111,15 +109,9 @@ void ExplorerPage::show() {
     column->setSpacing(0);
     page_layout->addWidget(body);
 
-    auto* title = role_label(TITLE, "page_title", body);
-    title->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(title);
-    column->addSpacing(8);
-    auto* subtitle = role_label(
-        QStringLiteral("Browse folders on SMB, FTP, or SFTP servers without leaving Velmora Secure."),
-        "description", body);
-    subtitle->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(subtitle);
+    page_header(column, body, TITLE,
+                QStringLiteral("Browse folders on SMB, FTP, or SFTP servers without leaving Velmora Secure."),
+                38, "description");
 
     // The connection card: the form, the connect button and the status line.
     auto [form_card, form_column] = card(body, "explorer_connection_card");

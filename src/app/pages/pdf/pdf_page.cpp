@@ -40,25 +40,20 @@ constexpr int LIST_ROWS = 7;
 
 // The page's own looks: the tab bar, the panel and what it holds.
 QString pdf_style_sheet() {
-    return QStringLiteral(
-               "QPushButton[role=\"pdf_tab\"] { border: 0; padding: 10px 18px; font: bold 10pt \"Segoe UI\";"
-               " background: @panel; color: @muted; }"
-               "QPushButton[role=\"pdf_tab\"][chosen=\"true\"] { background: @blue; color: white; }"
-               "QPushButton[role=\"pdf_tab\"]:pressed { background: @blue; color: white; }"
-               "QFrame#pdf_content { background: @panel; border: 0; }"
-               "QFrame#pdf_content QLabel { background: @panel; }"
-               "QLabel[role=\"pdf_heading\"] { font: bold 15pt \"Segoe UI\"; color: @ink; }"
-               "QLabel[role=\"pdf_text\"] { font: 10pt \"Segoe UI\"; color: @muted; }"
-               "QLabel[role=\"pdf_note\"] { font: 9pt \"Segoe UI\"; color: @muted; }"
-               "QListWidget#pdf_merge_list { background: #f8fbff; color: @ink; border: 0; font: 10pt \"Segoe "
-               "UI\";"
-               " outline: 0; }"
-               "QListWidget#pdf_merge_list::item:selected { background: %1; color: white; }")
-        .arg(QLatin1String(WHITE_TEXT_SELECTION))
-        .replace(QStringLiteral("@panel"), QLatin1String(C::panel))
-        .replace(QStringLiteral("@muted"), QLatin1String(C::muted))
-        .replace(QStringLiteral("@blue"), QLatin1String(C::blue))
-        .replace(QStringLiteral("@ink"), QLatin1String(C::ink));
+    return with_colours(QStringLiteral(
+        "QPushButton[role=\"pdf_tab\"] { border: 0; padding: 10px 18px; font: bold 10pt \"Segoe UI\";"
+        " background: @panel; color: @muted; }"
+        "QPushButton[role=\"pdf_tab\"][chosen=\"true\"] { background: @blue; color: white; }"
+        "QPushButton[role=\"pdf_tab\"]:pressed { background: @blue; color: white; }"
+        "QFrame#pdf_content { background: @panel; border: 0; }"
+        "QFrame#pdf_content QLabel { background: @panel; }"
+        "QLabel[role=\"pdf_heading\"] { font: bold 15pt \"Segoe UI\"; color: @ink; }"
+        "QLabel[role=\"pdf_text\"] { font: 10pt \"Segoe UI\"; color: @muted; }"
+        "QLabel[role=\"pdf_note\"] { font: 9pt \"Segoe UI\"; color: @muted; }"
+        "QListWidget#pdf_merge_list { background: #f8fbff; color: @ink; border: 0; font: 10pt \"Segoe "
+        "UI\";"
+        " outline: 0; }"
+        "QListWidget#pdf_merge_list::item:selected { background: @white_text_selection; color: white; }"));
 }
 
 // A panel's column: its heading and description with the gaps around them.
@@ -108,16 +103,10 @@ void PdfPage::show() {
     column->setSpacing(0);
     page_layout->addWidget(body, 1);
 
-    auto* title = role_label(QStringLiteral("PDF Tools"), "page_title", body);
-    title->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(title);
-    column->addSpacing(8);
-    auto* subtitle =
-        role_label(QStringLiteral("Kompres, gabungkan, dan edit PDF, lalu tambahkan tanda tangan atau "
-                                  "QR code. Semua diproses secara lokal."),
-                   "subtitle", body);
-    subtitle->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(subtitle);
+    page_header(column, body, QStringLiteral("PDF Tools"),
+                QStringLiteral("Kompres, gabungkan, dan edit PDF, lalu tambahkan tanda tangan atau "
+                               "QR code. Semua diproses secara lokal."),
+                38);
 
     // The tab area: the tab bar over the content panel.
     auto* tabs = new QVBoxLayout;

@@ -114,7 +114,7 @@ void ReportsPage::show() {
     // Header row.
     auto* header = new QHBoxLayout();
     header->setContentsMargins(38, 32, 38, 6);
-    QLabel* title = role_label(pick(en, "Laporan keamanan", "Security report"), "page_title", page);
+    QLabel* title = page_title(pick(en, "Laporan keamanan", "Security report"), page);
     title->setObjectName(QStringLiteral("report_title"));
     header->addWidget(title);
     header->addStretch(1);

@@ -87,7 +87,7 @@ void SettingsPage::show() {
     QWidget* page = area();
     Json preferences = load_preferences();
 
-    QLabel* title = role_label(QStringLiteral("Settings"), "page_title", page);
+    QLabel* title = page_title(QStringLiteral("Settings"), page);
     title->setObjectName(QStringLiteral("settings_title"));
     page_layout->addLayout(placed(title, 38, 32, 20));
 

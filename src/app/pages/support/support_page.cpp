@@ -33,14 +33,6 @@ const char* const FEATURES[] = {
     "7. Reports untuk melihat ringkasan hasil pemindaian dan ancaman",
 };
 
-QLabel* styled_label(const QString& text, const QString& font, const char* colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(
-        QStringLiteral("font: %1 \"Segoe UI\"; color: %2;").arg(font, QLatin1String(colour)));
-    return label;
-}
-
 // A paragraph wrapped at `width` pixels.
 QLabel* paragraph(const QString& text, const QString& font, const char* colour, int width, QWidget* parent) {
     QLabel* label = styled_label(text, font, colour, parent);
@@ -77,7 +69,7 @@ void SupportPage::show() {
     page_layout->addWidget(body);
     page_layout->addStretch(1);
 
-    column->addWidget(role_label(QStringLiteral("Support"), "page_title", body));
+    page_header(column, body, QStringLiteral("Support"));
     column->addSpacing(8 + 24);
 
     auto [panel, box] = card(body, "support_card", 0, 0);

@@ -85,14 +85,8 @@ void VpnPage::show() {
     page_layout->addWidget(body);
     page_layout->addStretch(1);
 
-    auto* title = role_label(QStringLiteral("VPN"), "page_title", body);
-    title->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(title);
-    column->addSpacing(8);
-    auto* subtitle = role_label(
-        QStringLiteral("Sambungkan perangkat ke server VPN dengan L2TP/IPsec atau PPTP."), "subtitle", body);
-    subtitle->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(subtitle);
+    page_header(column, body, QStringLiteral("VPN"),
+                QStringLiteral("Sambungkan perangkat ke server VPN dengan L2TP/IPsec atau PPTP."), 38);
 
     auto [vpn_card, inside] = card(body, "vpn_card", 22, 24);
     auto* grid = new QGridLayout();
