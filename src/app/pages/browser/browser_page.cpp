@@ -48,8 +48,7 @@ void BrowserPage::show() {
     auto* active = new QLabel(QStringLiteral("Web protection is active"), protection_card);
     active->setTextFormat(Qt::PlainText);
     active->setObjectName(QStringLiteral("web_protection_title"));
-    active->setStyleSheet(
-        QStringLiteral("font: bold 15pt \"Segoe UI\"; color: %1;").arg(QLatin1String(C_TEXT::green)));
+    active->setStyleSheet(with_colours(QStringLiteral("font: bold 15pt \"Segoe UI\"; color: @green_text;")));
     protection_box->addWidget(active);
     protection_box->addSpacing(7);
     auto* explanation = role_label(QStringLiteral("Known ad and spam domains are blocked when opening a URL. "
@@ -90,9 +89,9 @@ void BrowserPage::show() {
     url_entry = new QLineEdit(QStringLiteral("https://"), address_card);
     url_entry->setObjectName(QStringLiteral("url_entry"));
     url_entry->setAccessibleName(QStringLiteral("Web address"));
-    url_entry->setStyleSheet(QStringLiteral("QLineEdit { background: #f8fbff; color: %1; border: 0; "
-                                            "font: 11pt \"Segoe UI\"; padding: 9px 6px; }")
-                                 .arg(QLatin1String(C::ink)));
+    url_entry->setStyleSheet(
+        with_colours(QStringLiteral("QLineEdit { background: #f8fbff; color: @ink; border: 0; "
+                                    "font: 11pt \"Segoe UI\"; padding: 9px 6px; }")));
     row->addWidget(url_entry, 1);
     auto* open = page_button(QStringLiteral("Open private"), "open_private", nullptr, address_card);
     auto open_typed = [this] {

@@ -79,7 +79,7 @@ void CleanerPage::show() {
     auto* list = new QWidget(categories_card);
     list->setObjectName(QStringLiteral("clean_list"));
     list->setAttribute(Qt::WA_StyledBackground);
-    list->setStyleSheet(QStringLiteral("QWidget#clean_list { background: #e6f0fc; }"));
+    list->setStyleSheet(with_colours(QStringLiteral("QWidget#clean_list { background: @panel; }")));
     auto* boxes = new QVBoxLayout(list);
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(1);

@@ -122,9 +122,8 @@ void SupportPage::show() {
     website_link->setFlat(true);
     website_link->setCursor(Qt::PointingHandCursor);
     website_link->setStyleSheet(
-        QStringLiteral("QPushButton { font: 10pt \"Segoe UI\"; text-decoration: underline; "
-                       "color: %1; background: %2; border: 0; padding: 0; }")
-            .arg(QLatin1String(C::blue), QLatin1String(C::panel)));
+        with_colours(QStringLiteral("QPushButton { font: 10pt \"Segoe UI\"; text-decoration: underline; "
+                                    "color: @blue; background: @panel; border: 0; padding: 0; }")));
     connect(website_link, &QPushButton::clicked, this, [] { open_link(SUPPORT_WEBSITE); });
     add_spaced(box, website_link, 0, 26, Qt::AlignLeft);
     column->addWidget(panel);
