@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -76,6 +77,13 @@ Card titled_card(QWidget* parent, const char* name, const QString& title, int to
     built.column->addWidget(role_label(title, "card_title", built.frame));
     built.column->addSpacing(gap);
     return built;
+}
+
+QHBoxLayout* card_row(QWidget* card, int top, int bottom) {
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(38, top, 38, bottom);
+    row->addWidget(card);
+    return row;
 }
 
 StatBox stat_box(QWidget* parent, const QString& caption, const QString& value, const char* value_role) {

@@ -7,6 +7,7 @@
 
 class QBoxLayout;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -49,6 +50,9 @@ Card card(QWidget* parent, const char* name, int top = 0, int bottom = 0);
 
 // A card whose column starts with its title and `gap` pixels below it.
 Card titled_card(QWidget* parent, const char* name, const QString& title, int top, int gap, int bottom);
+
+// A row that holds `card` 38 pixels from the page's sides, with `top` above and `bottom` below it.
+QHBoxLayout* card_row(QWidget* card, int top = 0, int bottom = 0);
 
 struct StatBox {
     QFrame* frame = nullptr;

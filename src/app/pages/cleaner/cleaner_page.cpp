@@ -98,10 +98,7 @@ void CleanerPage::show() {
     clean_buttons->addStretch(1);
     categories->addLayout(clean_buttons);
     categories->addSpacing(22);
-    auto* categories_row = new QHBoxLayout();
-    categories_row->setContentsMargins(38, 24, 38, 24);
-    categories_row->addWidget(categories_card);
-    column->addLayout(categories_row);
+    column->addLayout(card_row(categories_card, 24, 24));
 
     inspect_cleaner();
 
@@ -137,10 +134,7 @@ void CleanerPage::show() {
     duplicate_buttons->addStretch(1);
     duplicates->addLayout(duplicate_buttons);
     duplicates->addSpacing(16);
-    auto* duplicates_row = new QHBoxLayout();
-    duplicates_row->setContentsMargins(38, 0, 38, 24);
-    duplicates_row->addWidget(duplicates_card);
-    column->addLayout(duplicates_row);
+    column->addLayout(card_row(duplicates_card, 0, 24));
 
     schedule_translation();
 }

@@ -182,10 +182,7 @@ void ExplorerPage::show() {
     mark_observable(status_label);
     form_column->addWidget(status_label);
 
-    auto* form_row = new QHBoxLayout();
-    form_row->setContentsMargins(38, 22, 38, 14);
-    form_row->addWidget(form_card);
-    column->addLayout(form_row);
+    column->addLayout(card_row(form_card, 22, 14));
 
     // The browser card: the header with the badge, the view switch and the tools, then the entries.
     auto [browser_card, browser_column] = card(body, "explorer_browser_card");
@@ -252,10 +249,7 @@ void ExplorerPage::show() {
     content_row->setContentsMargins(24, 0, 24, 20);
     content_row->addWidget(explorer_content);
     browser_column->addLayout(content_row, 1);
-    auto* browser_row = new QHBoxLayout();
-    browser_row->setContentsMargins(38, 0, 38, 0);
-    browser_row->addWidget(browser_card);
-    column->addLayout(browser_row, 1);
+    column->addLayout(card_row(browser_card), 1);
 
     change_protocol(false);
     explorer_render_entries();

@@ -49,14 +49,6 @@ QHBoxLayout* placed(QWidget* widget, int left, int top, int bottom) {
     return row;
 }
 
-// A card placed 38 px from both sides of the page, `top` below what is above it.
-QHBoxLayout* card_row(QFrame* card, int top) {
-    auto* row = new QHBoxLayout();
-    row->setContentsMargins(38, top, 38, 0);
-    row->addWidget(card);
-    return row;
-}
-
 struct OptionRow {
     const char* name;
     const char* title;

@@ -187,10 +187,7 @@ void VpnPage::show() {
     buttons->addStretch(1);
     inside->addLayout(buttons);
 
-    auto* card_row = new QHBoxLayout();
-    card_row->setContentsMargins(38, 24, 38, 24);
-    card_row->addWidget(vpn_card);
-    column->addLayout(card_row);
+    column->addLayout(card_row(vpn_card, 24, 24));
 
     if (session.was_connected()) {
         apply(session.page_state());
