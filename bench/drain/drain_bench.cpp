@@ -20,7 +20,7 @@
 #include "app/pages/dashboard/activity_model.h"
 #include "app/pages/dashboard/dashboard_page.h"
 #include "app/pages/settings/virus_database.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "app/window/velmora_secure.h"
 #include "support/bench_util.h"
 #include "support/window_bench.h"

@@ -6,7 +6,7 @@
 #include <QObject>
 
 #include "app/events/worker_start.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/shell.h"
 
 namespace velmora {
 namespace {
@@ -40,26 +40,26 @@ class InputBlocker : public QObject {
 // The busy state for as long as the wait lasts, undone in reverse order.
 class BusyWindow {
   public:
-    explicit BusyWindow(VelmoraSecure& window) : window_(window) {
-        window_.pause_drain(true);
+    explicit BusyWindow(Shell& shell) : shell_(shell) {
+        shell_.pause_drain(true);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~BusyWindow() {
         QApplication::restoreOverrideCursor();
-        window_.pause_drain(false);
+        shell_.pause_drain(false);
     }
     BusyWindow(const BusyWindow&) = delete;
     BusyWindow& operator=(const BusyWindow&) = delete;
 
   private:
-    VelmoraSecure& window_;
+    Shell& shell_;
     InputBlocker blocker_;
 };
 
 }  // namespace
 
-void wait_for_work(VelmoraSecure& window, const std::function<void()>& work) {
-    BusyWindow busy(window);
+void wait_for_work(Shell& shell, const std::function<void()>& work) {
+    BusyWindow busy(shell);
     QEventLoop loop;
     // The worker ends the loop through a queued call, which the loop runs even when the work was
     // already done before it started.

@@ -8,10 +8,10 @@
 
 namespace velmora {
 
-class VelmoraSecure;
+class Shell;
 
 // Returns once `work` has finished. When no thread can be started, `work` runs here, on the UI
 // thread, and the window waits without painting.
-void wait_for_work(VelmoraSecure& window, const std::function<void()>& work);
+void wait_for_work(Shell& shell, const std::function<void()>& work);
 
 }  // namespace velmora

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 
 namespace velmora {
 namespace {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 
 namespace velmora {
 namespace {

@@ -1,11 +1,13 @@
 #include "app/ui/page_kit.h"
 
+#include <QBoxLayout>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 
 namespace velmora {
 
@@ -17,6 +19,37 @@ QLabel* role_label(const QString& text, const char* role, QWidget* parent) {
         set_role(label, role);
     }
     return label;
+}
+
+QLabel* styled_label(const QString& text, const QString& font, const char* colour, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(
+        QStringLiteral("font: %1 \"Segoe UI\"; color: %2;").arg(font, QLatin1String(colour)));
+    return label;
+}
+
+QLabel* page_title(const QString& title, QWidget* parent) {
+    return role_label(title, "page_title", parent);
+}
+
+PageHeader page_header(QBoxLayout* column, QWidget* parent, const QString& title, const QString& subtitle,
+                       int indent, const char* subtitle_role) {
+    PageHeader header;
+    header.title = page_title(title, parent);
+    if (indent != 0) {
+        header.title->setContentsMargins(indent, 0, 0, 0);
+    }
+    column->addWidget(header.title);
+    if (!subtitle.isEmpty()) {
+        column->addSpacing(8);
+        header.subtitle = role_label(subtitle, subtitle_role, parent);
+        if (indent != 0) {
+            header.subtitle->setContentsMargins(indent, 0, 0, 0);
+        }
+        column->addWidget(header.subtitle);
+    }
+    return header;
 }
 
 QPushButton* page_button(const QString& text, const char* name, const char* variant, QWidget* parent) {
@@ -44,6 +77,13 @@ Card titled_card(QWidget* parent, const char* name, const QString& title, int to
     built.column->addWidget(role_label(title, "card_title", built.frame));
     built.column->addSpacing(gap);
     return built;
+}
+
+QHBoxLayout* card_row(QWidget* card, int top, int bottom) {
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(38, top, 38, bottom);
+    row->addWidget(card);
+    return row;
 }
 
 StatBox stat_box(QWidget* parent, const QString& caption, const QString& value, const char* value_role) {

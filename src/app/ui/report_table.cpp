@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 
 namespace velmora {
 namespace {

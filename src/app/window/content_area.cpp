@@ -112,6 +112,12 @@ QVBoxLayout* VelmoraSecure::_begin_page() {
     return page_layout;
 }
 
+void VelmoraSecure::hide_page_area() {
+    if (page != nullptr) {
+        page->hide();
+    }
+}
+
 void VelmoraSecure::_reveal_page() {
     for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {

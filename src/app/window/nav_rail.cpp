@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "app/window/velmora_secure.h"
 
 namespace velmora {

@@ -26,7 +26,7 @@
 #include "app/pages/vpn/vpn_page.h"
 #include "app/ui/focus_ring.h"
 #include "app/ui/icon_loader.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "explorer/explorer_session.h"
 #include "platform/system_paths.h"
 #include "storage/install_reset.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "app/window/nav_item.h"
 #include "common/ui_event.h"
 
@@ -46,29 +47,22 @@ class VirusDatabase;
 class VpnPage;
 class VpnSession;
 
-// A file offered for quarantine, with its digest (empty when unknown).
-using QuarantineItem = std::pair<std::filesystem::path, std::string>;
-
-class VelmoraSecure : public QMainWindow {
+class VelmoraSecure : public QMainWindow, public Shell {
     Q_OBJECT
   public:
     // `dialogs` answers every message box and file dialog; the real ones when empty.
     explicit VelmoraSecure(std::unique_ptr<Dialogs> dialogs = nullptr);
     ~VelmoraSecure() override;
 
-    // Set by the self-test before it builds a window.
-    static inline bool self_test_mode = false;
-    // Whether this copy is the installed program; when empty, runs_as_installed_program() of
-    // storage/autostart.h decides. Tests stand in for an installation here.
-    static inline std::function<bool()> installed_program;
-
-    Dialogs& dialogs() { return *dialogs_; }
+    Dialogs& dialogs() override { return *dialogs_; }
+    QWidget* widget() override { return this; }
     void set_dialogs(std::unique_ptr<Dialogs> dialogs);
 
     // ---- window, theme and navigation
     void center_window();
     // Places `window` over `parent` (default: this window); sizes default to the window's own.
-    void center_child_window(QWidget* window, int width = -1, int height = -1, QWidget* parent = nullptr);
+    void center_child_window(QWidget* window, int width = -1, int height = -1,
+                             QWidget* parent = nullptr) override;
     // The 80x80 display image or null; sets the window icon as a side effect.
     QPixmap load_icon();
     QPixmap load_icon(const std::filesystem::path& resources);
@@ -76,9 +70,9 @@ class VelmoraSecure : public QMainWindow {
     void build();
     void set_active_nav(const QString& key, QWidget* frame = nullptr);
     void _nav_hover(QWidget* frame, bool active);
-    void set_nav_connection(const QString& label, bool connected);
+    void set_nav_connection(const QString& label, bool connected) override;
     // The rail's protection indicator.
-    void set_nav_protection(bool active);
+    void set_nav_protection(bool active) override;
 
     // ---- content area and page protocol
     void fit_page();
@@ -86,7 +80,11 @@ class VelmoraSecure : public QMainWindow {
     // Steps 1 and 2 of the page protocol: the emptied page area over the dashboard. Pages build
     // into the returned layout.
     QVBoxLayout* _begin_page();
+    QVBoxLayout* begin_page() override { return _begin_page(); }
+    QWidget* page_area() const override { return page; }
+    void hide_page_area() override;
     void _schedule_translation();
+    void schedule_translation() override { _schedule_translation(); }
     // Step 3: the built page is shown at once. A widget laid out into the visible page area
     // would otherwise only appear when the event loop next runs.
     void _reveal_page();
@@ -100,7 +98,7 @@ class VelmoraSecure : public QMainWindow {
     void show_pdf();
     void show_file_explorer();
     void show_secure_browser();
-    void show_report();
+    void show_report() override;
     void show_settings();
     void show_support();
 
@@ -124,31 +122,31 @@ class VelmoraSecure : public QMainWindow {
 
     // ---- shared by several pages
     // The dashboard's status text.
-    void set_status(const QString& text);
-    bool scan_running() const;
+    void set_status(const QString& text) override;
+    QString status_text() const override { return status; }
+    bool scan_running() const override;
     // Shows the dashboard and scans `target` there (a drive the USB protection found).
-    void start_scan(const std::filesystem::path& target);
+    void start_scan(const std::filesystem::path& target) override;
     // The report history changed: the figures and pages that show it follow.
-    void scan_recorded();
-    void history_cleared();
+    void scan_recorded() override;
+    void history_cleared() override;
     // The VPN connection went down: what depends on it (the remote explorer) lets go.
-    void vpn_went_down();
+    void vpn_went_down() override;
     // Asks before moving the files into quarantine, then moves them and tells how it went.
-    void offer_quarantine(const std::vector<QuarantineItem>& items, const QString& title);
+    void offer_quarantine(const std::vector<QuarantineItem>& items, const QString& title) override;
 
     // ---- event queue
     void drain();
     // While paused, passes find nothing to do and the events wait in the queue (a blocking operation
     // runs its own event loop meanwhile).
-    void pause_drain(bool paused) { drain_paused_ = paused; }
+    void pause_drain(bool paused) override { drain_paused_ = paused; }
+    const std::shared_ptr<EventQueue>& event_queue() const override { return events; }
 
     // ---- language
-    void change_language();
+    void change_language() override;
+    void set_language(const QString& chosen) override;
     void translate_visible_widgets(bool english, QWidget* root = nullptr);
-    bool english() const { return language == QLatin1String("English"); }
-    // Whether the main window that `widget` belongs to speaks English; English, a new user's
-    // language, for a widget of no main window.
-    static bool english_for(const QWidget* widget);
+    bool english() const override { return language == QLatin1String("English"); }
 
     // ---- exit
     void exit_app();

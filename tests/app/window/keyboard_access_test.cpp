@@ -20,7 +20,7 @@
 #include "app/language/translation_table.h"
 #include "app/ui/focus_ring.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "scan/scanner.h"
 #include "storage/preferences.h"
 #include "support/temp_dir.h"

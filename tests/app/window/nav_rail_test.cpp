@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "app/ui/theme.h"
 #include "app/window/nav_item.h"
-#include "app/window/theme.h"
 #include "window_fixture.h"
 
 namespace velmora::test {

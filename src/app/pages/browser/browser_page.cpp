@@ -11,10 +11,10 @@
 
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/small_icon.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "browser/launch_private.h"
 #include "platform/system_paths.h"
 
@@ -25,7 +25,7 @@ constexpr int BROWSER_ICON_SIZE = 24;
 
 }  // namespace
 
-BrowserPage::BrowserPage(VelmoraSecure& window) : Page(window), resources(resource_dir()) {}
+BrowserPage::BrowserPage(Shell& shell) : Page(shell), resources(resource_dir()) {}
 
 void BrowserPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -38,11 +38,9 @@ void BrowserPage::show() {
     page_layout->addWidget(body);
     page_layout->addStretch(1);
 
-    column->addWidget(role_label(QStringLiteral("Secure Browser"), "page_title", body));
-    column->addSpacing(8);
-    column->addWidget(role_label(
-        QStringLiteral("Block common advertising, spam, and suspicious web domains before browsing."),
-        "subtitle", body));
+    page_header(
+        column, body, QStringLiteral("Secure Browser"),
+        QStringLiteral("Block common advertising, spam, and suspicious web domains before browsing."));
     column->addSpacing(24);
 
     // Protection: what is blocked, and a private window of each browser.
@@ -50,8 +48,7 @@ void BrowserPage::show() {
     auto* active = new QLabel(QStringLiteral("Web protection is active"), protection_card);
     active->setTextFormat(Qt::PlainText);
     active->setObjectName(QStringLiteral("web_protection_title"));
-    active->setStyleSheet(
-        QStringLiteral("font: bold 15pt \"Segoe UI\"; color: %1;").arg(QLatin1String(C_TEXT::green)));
+    active->setStyleSheet(with_colours(QStringLiteral("font: bold 15pt \"Segoe UI\"; color: @green_text;")));
     protection_box->addWidget(active);
     protection_box->addSpacing(7);
     auto* explanation = role_label(QStringLiteral("Known ad and spam domains are blocked when opening a URL. "
@@ -92,9 +89,9 @@ void BrowserPage::show() {
     url_entry = new QLineEdit(QStringLiteral("https://"), address_card);
     url_entry->setObjectName(QStringLiteral("url_entry"));
     url_entry->setAccessibleName(QStringLiteral("Web address"));
-    url_entry->setStyleSheet(QStringLiteral("QLineEdit { background: #f8fbff; color: %1; border: 0; "
-                                            "font: 11pt \"Segoe UI\"; padding: 9px 6px; }")
-                                 .arg(QLatin1String(C::ink)));
+    url_entry->setStyleSheet(
+        with_colours(QStringLiteral("QLineEdit { background: #f8fbff; color: @ink; border: 0; "
+                                    "font: 11pt \"Segoe UI\"; padding: 9px 6px; }")));
     row->addWidget(url_entry, 1);
     auto* open = page_button(QStringLiteral("Open private"), "open_private", nullptr, address_card);
     auto open_typed = [this] {
@@ -113,7 +110,7 @@ void BrowserPage::show() {
 
 void BrowserPage::launch_private(BrowserKey browser, const std::string& url) {
     if (auto warning = velmora::launch_private(browser, url)) {
-        dialogs().show_warning(&window_, qtext(warning->title), qtext(warning->text));
+        dialogs().show_warning(window(), qtext(warning->title), qtext(warning->text));
     }
 }
 

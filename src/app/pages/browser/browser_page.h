@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/window/page.h"
+#include "app/ui/page.h"
 #include "browser/browser_commands.h"
 
 class QLineEdit;
@@ -14,7 +14,7 @@ namespace velmora {
 
 class BrowserPage : public Page {
   public:
-    explicit BrowserPage(VelmoraSecure& window);
+    explicit BrowserPage(Shell& shell);
 
     void show() override;  // show_secure_browser
 

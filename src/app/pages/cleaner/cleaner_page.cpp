@@ -18,9 +18,9 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/modal_dialog.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "cleaner/cleaner.h"
 #include "storage/activity_log.h"
 #include "storage/json_file.h"
@@ -48,7 +48,7 @@ Report pass_report(const std::shared_ptr<EventQueue>& queue, std::uint64_t pass)
 
 }  // namespace
 
-CleanerPage::CleanerPage(VelmoraSecure& window, CleanerState& state) : Page(window), state(state) {}
+CleanerPage::CleanerPage(Shell& shell, CleanerState& state) : Page(shell), state(state) {}
 
 void CleanerPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -62,15 +62,10 @@ void CleanerPage::show() {
     page_layout->addWidget(body);
     page_layout->addStretch(1);
 
-    auto* title = role_label(QStringLiteral("Cleaner"), "page_title", body);
-    title->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(title);
-    column->addSpacing(8);
-    auto* subtitle = role_label(QStringLiteral("Bersihkan riwayat browser, dokumen terbaru, dan sampah. "
-                                               "Password, cookie, dan bookmark browser tetap aman."),
-                                "subtitle", body);
-    subtitle->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(subtitle);
+    page_header(column, body, QStringLiteral("Cleaner"),
+                QStringLiteral("Bersihkan riwayat browser, dokumen terbaru, dan sampah. "
+                               "Password, cookie, dan bookmark browser tetap aman."),
+                38);
 
     // The categories: their check boxes arrive with the inspection's events.
     auto [categories_card, categories] = card(body, "clean_card");
@@ -84,7 +79,7 @@ void CleanerPage::show() {
     auto* list = new QWidget(categories_card);
     list->setObjectName(QStringLiteral("clean_list"));
     list->setAttribute(Qt::WA_StyledBackground);
-    list->setStyleSheet(QStringLiteral("QWidget#clean_list { background: #e6f0fc; }"));
+    list->setStyleSheet(with_colours(QStringLiteral("QWidget#clean_list { background: @panel; }")));
     auto* boxes = new QVBoxLayout(list);
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(1);
@@ -103,10 +98,7 @@ void CleanerPage::show() {
     clean_buttons->addStretch(1);
     categories->addLayout(clean_buttons);
     categories->addSpacing(22);
-    auto* categories_row = new QHBoxLayout();
-    categories_row->setContentsMargins(38, 24, 38, 24);
-    categories_row->addWidget(categories_card);
-    column->addLayout(categories_row);
+    column->addLayout(card_row(categories_card, 24, 24));
 
     inspect_cleaner();
 
@@ -142,10 +134,7 @@ void CleanerPage::show() {
     duplicate_buttons->addStretch(1);
     duplicates->addLayout(duplicate_buttons);
     duplicates->addSpacing(16);
-    auto* duplicates_row = new QHBoxLayout();
-    duplicates_row->setContentsMargins(38, 0, 38, 24);
-    duplicates_row->addWidget(duplicates_card);
-    column->addLayout(duplicates_row);
+    column->addLayout(card_row(duplicates_card, 0, 24));
 
     schedule_translation();
 }
@@ -161,7 +150,7 @@ void CleanerPage::inspect_cleaner() {
     }
     clean_items.clear();
     const std::uint64_t pass = state.next_pass();
-    auto running = std::make_shared<Cleaner>(pass_report(window_.events, pass));
+    auto running = std::make_shared<Cleaner>(pass_report(shell_.event_queue(), pass));
     if (!start_cleaner_worker([running] { running->inspect(); })) {
         return;
     }
@@ -197,7 +186,7 @@ void CleanerPage::_clean_selected_confirmed(const std::set<std::string>& selecte
         return;
     }
     const std::uint64_t pass = state.next_pass();
-    auto running = std::make_shared<Cleaner>(pass_report(window_.events, pass));
+    auto running = std::make_shared<Cleaner>(pass_report(shell_.event_queue(), pass));
     if (start_cleaner_worker([running, selected] { running->clean(selected); })) {
         state.cleaning = {running, pass};
     }
@@ -205,12 +194,12 @@ void CleanerPage::_clean_selected_confirmed(const std::set<std::string>& selecte
 
 void CleanerPage::find_duplicates() {
     QString chosen =
-        dialogs().choose_folder(&window_, QStringLiteral("Choose folder to scan for duplicates"), {});
+        dialogs().choose_folder(window(), QStringLiteral("Choose folder to scan for duplicates"), {});
     if (chosen.isEmpty()) {
         return;
     }
     // Each search has its own cleaner and posts its own result; the last to arrive is shown.
-    auto search = std::make_shared<Cleaner>(queue_report(window_.events));
+    auto search = std::make_shared<Cleaner>(queue_report(shell_.event_queue()));
     if (!start_cleaner_worker([search, folder = path_of(chosen)] { search->find_duplicates(folder); })) {
         return;
     }
@@ -227,7 +216,7 @@ bool CleanerPage::start_cleaner_worker(std::function<void()> work) {
     }
     // Its end would never arrive: nothing is marked as running, and the user learns why.
     log_warning("Cannot start the cleaner: " + failure);
-    dialogs().show_error(&window_, QStringLiteral("Cleaner"), qtext(failure));
+    dialogs().show_error(window(), QStringLiteral("Cleaner"), qtext(failure));
     return false;
 }
 
@@ -262,7 +251,7 @@ void CleanerPage::_delete_duplicates_confirmed() {
     } catch (const std::exception& error) {
         // Only a trash folder that cannot be created ends the moves: the list and status stay.
         log_warning(std::string("Duplicates not moved to the trash: ") + error_text(error));
-        dialogs().show_warning(&window_, QStringLiteral("Cleaner"), qtext(error_text(error)));
+        dialogs().show_warning(window(), QStringLiteral("Cleaner"), qtext(error_text(error)));
         return;
     }
     state.duplicate_files.clear();
@@ -289,7 +278,7 @@ void CleanerPage::confirm_action(const QString& title, const QString& message, s
     spec.top = 18;
     spec.gap = 12;
     spec.bottom = 18;
-    ModalDialog built = build_modal_dialog(&window_, spec);
+    ModalDialog built = build_modal_dialog(window(), spec);
     QDialog* dialog = built.dialog;
     connect(built.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(built.accept, &QPushButton::clicked, dialog, [dialog, action = std::move(action)] {
@@ -299,7 +288,7 @@ void CleanerPage::confirm_action(const QString& title, const QString& message, s
             run();
         }
     });
-    window_.center_child_window(dialog, spec.width, spec.height);
+    shell_.center_child_window(dialog, spec.width, spec.height);
     present_dialog(dialog);
 }
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "app/window/page.h"
+#include "app/ui/page.h"
 #include "common/ui_event.h"
 
 class QCheckBox;
@@ -24,7 +24,7 @@ class CleanerState;
 
 class CleanerPage : public Page {
   public:
-    CleanerPage(VelmoraSecure& window, CleanerState& state);
+    CleanerPage(Shell& shell, CleanerState& state);
 
     void show() override;  // show_cleaner
 

@@ -12,9 +12,9 @@
 #include "app/pages/cleaner/cleaner_page.h"
 #include "app/pages/cleaner/cleaner_state.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 
 namespace velmora {
 namespace {
@@ -90,7 +90,7 @@ void CleanerPage::on_event(const CleanDoneEvent& event) {
         for (const std::string& line : errors) {
             lines << qtext(line);
         }
-        dialogs().show_warning(&window_, QStringLiteral("Cleaner"), lines.join(QLatin1Char('\n')));
+        dialogs().show_warning(window(), QStringLiteral("Cleaner"), lines.join(QLatin1Char('\n')));
     }
     // The new sizes, only while the page is open (inspect_cleaner checks); an inspection that began
     // before the cleaning measured the old ones, so a new one takes its place.

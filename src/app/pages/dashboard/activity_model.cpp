@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 
 namespace velmora {
 namespace {

@@ -15,8 +15,9 @@
 #include "app/language/translation.h"
 #include "app/pages/dashboard/activity_model.h"
 #include "app/pages/dashboard/dashboard_page.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
+#include "app/ui/theme.h"
 #include "platform/system_paths.h"
 #include "scan/scanner.h"
 #include "storage/report_history.h"
@@ -46,7 +47,7 @@ const Figure FIGURES[] = {
 
 }  // namespace
 
-DashboardPage::DashboardPage(VelmoraSecure& window) : Page(window), scan_target(home_dir()) {}
+DashboardPage::DashboardPage(Shell& shell) : Page(shell), scan_target(home_dir()) {}
 
 DashboardPage::~DashboardPage() = default;
 
@@ -67,8 +68,8 @@ void DashboardPage::build(QWidget* content, QVBoxLayout* column) {
     header->setContentsMargins(0, 32, 0, 14);
     header->addWidget(named_label(QStringLiteral("Security overview"), "dashboard_title", dashboard));
     header->addStretch(1);
-    window_.status = QStringLiteral("◈  Device protected");
-    status_label = named_label(window_.status, "status_pill", dashboard);
+    shell_.set_status(QStringLiteral("◈  Device protected"));
+    status_label = named_label(shell_.status_text(), "status_pill", dashboard);
     mark_observable(status_label);
     // File, folder and drive names appear in it as they are, never read as markup.
     status_label->setTextFormat(Qt::PlainText);
@@ -237,12 +238,10 @@ void DashboardPage::set_covered(bool covered) {
 }
 
 void DashboardPage::show() {
-    if (window_.page != nullptr) {
-        window_.page->hide();
-    }
+    shell_.hide_page_area();
     set_covered(false);
-    window_.set_status(english() ? QStringLiteral("Security overview active")
-                                 : QStringLiteral("Ringkasan keamanan aktif"));
+    shell_.set_status(english() ? QStringLiteral("Security overview active")
+                                : QStringLiteral("Ringkasan keamanan aktif"));
     schedule_translation();
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window/page.h"
+#include "app/ui/page.h"
 #include "common/ui_event.h"
 
 class QFrame;
@@ -35,7 +35,7 @@ std::int64_t rounded_seconds(double seconds);
 
 class DashboardPage : public Page {
   public:
-    explicit DashboardPage(VelmoraSecure& window);
+    explicit DashboardPage(Shell& shell);
     ~DashboardPage() override;
 
     // Builds the dashboard into the content column, once.

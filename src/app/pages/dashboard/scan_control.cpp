@@ -13,9 +13,9 @@
 #include "app/events/worker_start.h"
 #include "app/pages/dashboard/activity_model.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "common/path_text.h"
 #include "common/time_text.h"
 #include "common/verdict.h"
@@ -50,12 +50,12 @@ std::int64_t rounded_seconds(double seconds) {
 
 void DashboardPage::choose() {
     QString folder =
-        dialogs().choose_folder(&window_, QStringLiteral("Pilih folder atau USB"), qpath(scan_target));
+        dialogs().choose_folder(window(), QStringLiteral("Pilih folder atau USB"), qpath(scan_target));
     if (folder.isEmpty()) {
         return;
     }
     scan_target = resolved(path_of(folder));
-    window_.set_status(QStringLiteral("▣ Folder dipilih: ") + qpath(scan_target));
+    shell_.set_status(QStringLiteral("▣ Folder dipilih: ") + qpath(scan_target));
     scan_indicator->setText(shown(QStringLiteral("Siap dipindai")));
 }
 
@@ -87,19 +87,19 @@ void DashboardPage::start(const fs::path& requested) {
     fs::path target = resolved(requested);
     std::error_code ec;
     if (!fs::exists(target, ec)) {
-        dialogs().show_error(&window_, QStringLiteral("Scan"),
+        dialogs().show_error(window(), QStringLiteral("Scan"),
                              shown(QStringLiteral("Folder tidak ditemukan:\n%1")).arg(qpath(target)));
         return;
     }
     // The worker owns the scanner with us; it posts only into the queue, which this thread takes
     // only after we return, so it may start before the card changes.
-    auto running = std::make_shared<Scanner>(queue_report(window_.events));
+    auto running = std::make_shared<Scanner>(queue_report(shell_.event_queue()));
     std::string failure = start_worker([running, target] { running->scan(target); });
     if (!failure.empty()) {
         // Without a worker no end of scan would come: the card, table and figures stay as they are.
         log_warning("Cannot start the scan of " + path_to_text(target) + ": " + failure);
         dialogs().show_error(
-            &window_, QStringLiteral("Scan"),
+            window(), QStringLiteral("Scan"),
             shown(QStringLiteral("Pemindaian tidak dapat dimulai:\n%1")).arg(qtext(failure)));
         return;
     }
@@ -112,7 +112,7 @@ void DashboardPage::start(const fs::path& requested) {
     progress_frame->show();
     progress->setRange(0, 0);  // indeterminate: the bar moves on its own
     _set_scan_button(true);
-    window_.set_status(QStringLiteral("◎  Scanning ") + qpath(target));
+    shell_.set_status(QStringLiteral("◎  Scanning ") + qpath(target));
     scan_indicator->setText(QStringLiteral("◌  Scanning…"));
     animate_scan_icon(0);
 }
@@ -124,7 +124,7 @@ void DashboardPage::stop_scan() {
     scanner->stop = true;
     scan_button->setText(QStringLiteral("Stopping…"));
     scan_button->setEnabled(false);
-    window_.set_status(QStringLiteral("■  Stopping scan…"));
+    shell_.set_status(QStringLiteral("■  Stopping scan…"));
     scan_indicator->setText(QStringLiteral("■  Stopping…"));
 }
 
@@ -167,7 +167,7 @@ void DashboardPage::record_scan(const fs::path& target, std::int64_t files, bool
     }
     append_scan_entry(entry);
     update_dashboard_stats(entry);
-    window_.scan_recorded();
+    shell_.scan_recorded();
 }
 
 }  // namespace velmora

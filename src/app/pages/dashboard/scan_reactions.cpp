@@ -7,8 +7,9 @@
 
 #include "app/pages/dashboard/activity_model.h"
 #include "app/pages/dashboard/dashboard_page.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/velmora_secure.h"
 #include "common/verdict.h"
 #include "scan/scanner.h"
 
@@ -36,7 +37,7 @@ void DashboardPage::on_event(const ScanDoneEvent& event) {
                            .arg(event.counted)
                            .arg(event.onedrive_skipped)
                            .arg(event.locked_skipped);
-        QTimer::singleShot(0, this, [this, text] { window_.set_status(text); });
+        QTimer::singleShot(0, this, [this, text] { shell_.set_status(text); });
     }
     progress->setRange(0, 1);
     progress_frame->hide();
@@ -55,8 +56,8 @@ void DashboardPage::on_event(const ScanDoneEvent& event) {
     }
     QString summary =
         QStringLiteral(" • %1 files • %2 threats • %3 review").arg(event.counted).arg(threats).arg(reviews);
-    window_.set_status((stopped ? QStringLiteral("■  Scan stopped") : QStringLiteral("◈  Scan complete")) +
-                       summary);
+    shell_.set_status((stopped ? QStringLiteral("■  Scan stopped") : QStringLiteral("◈  Scan complete")) +
+                      summary);
     scan_indicator->setText(stopped ? QStringLiteral("■  Stopped") : QStringLiteral("✓  Complete"));
     _set_scan_button(false);
     scanner.reset();
@@ -64,8 +65,8 @@ void DashboardPage::on_event(const ScanDoneEvent& event) {
     record_scan(scanned_target, event.counted, stopped);
 
     if (!items.empty() && !stopped) {
-        QTimer::singleShot(
-            300, this, [this, items] { window_.offer_quarantine(items, QStringLiteral("Scan results")); });
+        QTimer::singleShot(300, this,
+                           [this, items] { shell_.offer_quarantine(items, QStringLiteral("Scan results")); });
     }
 }
 

@@ -27,9 +27,9 @@
 #include "app/pages/explorer/hover_tip.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "common/path_text.h"
 #include "common/text_util.h"
 #include "explorer/explorer_session.h"
@@ -51,28 +51,26 @@ constexpr const char* CONTENT_FILL = "#f8fbff";
 
 // The page's own looks: the form's fields, the remember box, the badge and both views.
 QString page_style() {
-    return QStringLiteral(
-               "QLabel[role=\"form_label\"] { font: 9pt \"Segoe UI\"; color: %1; }"
-               "QLineEdit#explorer_field { background: #f8fbff; color: %2; selection-background-color: %3;"
-               " border: 1px solid %4; padding: 6px 4px; font: 10pt \"Segoe UI\"; "
-               "lineedit-password-character: 8226; }"
-               "QLineEdit#explorer_field:focus { border: 1px solid %3; }"
-               "QCheckBox#explorer_remember { background: %5; color: %1; font: 9pt \"Segoe UI\"; border: 0; }"
-               "QCheckBox#explorer_remember:hover { color: %2; }"
-               "QCheckBox#explorer_remember::indicator { background: #f8fbff; border: 1px solid %4; width: "
-               "13px;"
-               " height: 13px; }"
-               "QCheckBox#explorer_remember::indicator:checked { image: url(:/ui/check.png); }"
-               "QLabel#explorer_badge { color: %6; font: bold 9pt \"Segoe UI\"; }"
-               "QFrame#explorer_content { background: #f8fbff; border: 0; }"
-               "QListView#explorer_list { background: #f8fbff; color: %2; selection-background-color: "
-               "%7;"
-               " selection-color: white; border: 0; outline: 0; font: 10pt \"Segoe UI\"; }"
-               "QListView#explorer_tiles { background: #f8fbff; color: %2; border: 0; outline: 0;"
-               " font: 9pt \"Segoe UI\"; }")
-        .arg(QString::fromLatin1(C::muted), QString::fromLatin1(C::ink), QString::fromLatin1(C::blue),
-             QString::fromLatin1(C::line), QString::fromLatin1(C::panel), QString::fromLatin1(C_TEXT::green),
-             QString::fromLatin1(WHITE_TEXT_SELECTION));
+    return with_colours(QStringLiteral(
+        "QLabel[role=\"form_label\"] { font: 9pt \"Segoe UI\"; color: @muted; }"
+        "QLineEdit#explorer_field { background: #f8fbff; color: @ink; selection-background-color: @blue;"
+        " border: 1px solid @line; padding: 6px 4px; font: 10pt \"Segoe UI\"; "
+        "lineedit-password-character: 8226; }"
+        "QLineEdit#explorer_field:focus { border: 1px solid @blue; }"
+        "QCheckBox#explorer_remember { background: @panel; color: @muted; font: 9pt \"Segoe UI\"; border: 0; "
+        "}"
+        "QCheckBox#explorer_remember:hover { color: @ink; }"
+        "QCheckBox#explorer_remember::indicator { background: #f8fbff; border: 1px solid @line; width: "
+        "13px;"
+        " height: 13px; }"
+        "QCheckBox#explorer_remember::indicator:checked { image: url(:/ui/check.png); }"
+        "QLabel#explorer_badge { color: @green_text; font: bold 9pt \"Segoe UI\"; }"
+        "QFrame#explorer_content { background: #f8fbff; border: 0; }"
+        "QListView#explorer_list { background: #f8fbff; color: @ink; selection-background-color: "
+        "@white_text_selection;"
+        " selection-color: white; border: 0; outline: 0; font: 10pt \"Segoe UI\"; }"
+        "QListView#explorer_tiles { background: #f8fbff; color: @ink; border: 0; outline: 0;"
+        " font: 9pt \"Segoe UI\"; }"));
 }
 
 QLabel* form_label(const QString& text, QWidget* parent) {
@@ -92,8 +90,8 @@ void set_field(QLineEdit* field, const std::string& value) {
 
 }  // namespace
 
-ExplorerPage::ExplorerPage(VelmoraSecure& window, ExplorerSession& session, ExplorerLoginStore store)
-    : Page(window), session(session), store_(std::move(store)) {}
+ExplorerPage::ExplorerPage(Shell& shell, ExplorerSession& session, ExplorerLoginStore store)
+    : Page(shell), session(session), store_(std::move(store)) {}
 
 void ExplorerPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -111,15 +109,9 @@ void ExplorerPage::show() {
     column->setSpacing(0);
     page_layout->addWidget(body);
 
-    auto* title = role_label(TITLE, "page_title", body);
-    title->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(title);
-    column->addSpacing(8);
-    auto* subtitle = role_label(
-        QStringLiteral("Browse folders on SMB, FTP, or SFTP servers without leaving Velmora Secure."),
-        "description", body);
-    subtitle->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(subtitle);
+    page_header(column, body, TITLE,
+                QStringLiteral("Browse folders on SMB, FTP, or SFTP servers without leaving Velmora Secure."),
+                38, "description");
 
     // The connection card: the form, the connect button and the status line.
     // Plain variables rather than a structured binding: the lambdas below use the frame, and
@@ -194,10 +186,7 @@ void ExplorerPage::show() {
     mark_observable(status_label);
     form_column->addWidget(status_label);
 
-    auto* form_row = new QHBoxLayout();
-    form_row->setContentsMargins(38, 22, 38, 14);
-    form_row->addWidget(form_card);
-    column->addLayout(form_row);
+    column->addLayout(card_row(form_card, 22, 14));
 
     // The browser card: the header with the badge, the view switch and the tools, then the entries.
     Card browser = card(body, "explorer_browser_card");
@@ -266,10 +255,7 @@ void ExplorerPage::show() {
     content_row->setContentsMargins(24, 0, 24, 20);
     content_row->addWidget(explorer_content);
     browser_column->addLayout(content_row, 1);
-    auto* browser_row = new QHBoxLayout();
-    browser_row->setContentsMargins(38, 0, 38, 0);
-    browser_row->addWidget(browser_card);
-    column->addLayout(browser_row, 1);
+    column->addLayout(card_row(browser_card), 1);
 
     change_protocol(false);
     explorer_render_entries();
@@ -361,7 +347,7 @@ void ExplorerPage::explorer_toggle_connection() {
 
 void ExplorerPage::explorer_set_connection(bool connected) {
     session.connected = connected;
-    window_.set_nav_connection(TITLE, connected);
+    shell_.set_nav_connection(TITLE, connected);
     if (explorer_connection_badge) {
         explorer_connection_badge->setText(qtext(session.badge_text()));
     }
@@ -394,9 +380,8 @@ void ExplorerPage::explorer_refresh(bool reset_history, bool replace_running) {
         return;
     }
     std::string failure = start_worker(
-        [request = *request, control = session.running_listing(), report = queue_report(window_.events)] {
-            _explorer_list_remote(request, report, control);
-        });
+        [request = *request, control = session.running_listing(),
+         report = queue_report(shell_.event_queue())] { _explorer_list_remote(request, report, control); });
     if (!failure.empty()) {
         // No listing runs, so no event will end the wait.
         session.give_up_listing();
@@ -435,7 +420,7 @@ void ExplorerPage::explorer_back() {
 
 void ExplorerPage::explorer_open_windows() {
     if (session.protocol != "SMB") {
-        dialogs().show_info(&window_, TITLE,
+        dialogs().show_info(window(), TITLE,
                             QStringLiteral("Open in Explorer is available for SMB locations."));
         return;
     }
@@ -452,7 +437,7 @@ void ExplorerPage::explorer_open_windows() {
         windows ? open_folder(path_from_text(location)) : start_detached({"xdg-open", location});
     if (!failure.empty()) {
         dialogs().show_error(
-            &window_, TITLE,
+            window(), TITLE,
             QStringLiteral("Windows Explorer could not open this location:\n") + qtext(failure));
     }
 }

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/pages/explorer/explorer_login_store.h"
-#include "app/window/page.h"
+#include "app/ui/page.h"
 #include "common/ui_event.h"
 
 class QAbstractItemView;
@@ -28,8 +28,7 @@ class ExplorerEntryModel;
 
 class ExplorerPage : public Page {
   public:
-    ExplorerPage(VelmoraSecure& window, ExplorerSession& session,
-                 ExplorerLoginStore store = program_login_store());
+    ExplorerPage(Shell& shell, ExplorerSession& session, ExplorerLoginStore store = program_login_store());
 
     void show() override;  // show_file_explorer
     // Tests watch what the remember box stores.

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/pages/explorer/explorer_entry_model.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 
 namespace velmora {
 

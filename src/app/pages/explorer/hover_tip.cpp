@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 
 namespace velmora {
 
@@ -18,8 +18,8 @@ bool HoverTip::eventFilter(QObject* watched, QEvent* event) {
         tip_->setTextFormat(Qt::PlainText);
         tip_->setObjectName(QStringLiteral("explorer_tooltip"));
         tip_->setStyleSheet(
-            QStringLiteral("QLabel { background: #14264a; color: white; border: 0;"
-                           " padding: 4px 7px 4px 7px; }"));
+            with_colours(QStringLiteral("QLabel { background: @nav; color: white; border: 0;"
+                                        " padding: 4px 7px 4px 7px; }")));
         tip_->setFont(ui_font(9));
         tip_->adjustSize();
         tip_->move(widget_->mapToGlobal(QPoint(0, widget_->height() + 4)));

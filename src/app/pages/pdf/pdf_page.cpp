@@ -16,9 +16,9 @@
 #include "app/ui/blocking_wait.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "pdf/merge.h"
 #include "pdf/pdf_bytes.h"
 #include "storage/json_file.h"
@@ -40,25 +40,20 @@ constexpr int LIST_ROWS = 7;
 
 // The page's own looks: the tab bar, the panel and what it holds.
 QString pdf_style_sheet() {
-    return QStringLiteral(
-               "QPushButton[role=\"pdf_tab\"] { border: 0; padding: 10px 18px; font: bold 10pt \"Segoe UI\";"
-               " background: @panel; color: @muted; }"
-               "QPushButton[role=\"pdf_tab\"][chosen=\"true\"] { background: @blue; color: white; }"
-               "QPushButton[role=\"pdf_tab\"]:pressed { background: @blue; color: white; }"
-               "QFrame#pdf_content { background: @panel; border: 0; }"
-               "QFrame#pdf_content QLabel { background: @panel; }"
-               "QLabel[role=\"pdf_heading\"] { font: bold 15pt \"Segoe UI\"; color: @ink; }"
-               "QLabel[role=\"pdf_text\"] { font: 10pt \"Segoe UI\"; color: @muted; }"
-               "QLabel[role=\"pdf_note\"] { font: 9pt \"Segoe UI\"; color: @muted; }"
-               "QListWidget#pdf_merge_list { background: #f8fbff; color: @ink; border: 0; font: 10pt \"Segoe "
-               "UI\";"
-               " outline: 0; }"
-               "QListWidget#pdf_merge_list::item:selected { background: %1; color: white; }")
-        .arg(QLatin1String(WHITE_TEXT_SELECTION))
-        .replace(QStringLiteral("@panel"), QLatin1String(C::panel))
-        .replace(QStringLiteral("@muted"), QLatin1String(C::muted))
-        .replace(QStringLiteral("@blue"), QLatin1String(C::blue))
-        .replace(QStringLiteral("@ink"), QLatin1String(C::ink));
+    return with_colours(QStringLiteral(
+        "QPushButton[role=\"pdf_tab\"] { border: 0; padding: 10px 18px; font: bold 10pt \"Segoe UI\";"
+        " background: @panel; color: @muted; }"
+        "QPushButton[role=\"pdf_tab\"][chosen=\"true\"] { background: @blue; color: white; }"
+        "QPushButton[role=\"pdf_tab\"]:pressed { background: @blue; color: white; }"
+        "QFrame#pdf_content { background: @panel; border: 0; }"
+        "QFrame#pdf_content QLabel { background: @panel; }"
+        "QLabel[role=\"pdf_heading\"] { font: bold 15pt \"Segoe UI\"; color: @ink; }"
+        "QLabel[role=\"pdf_text\"] { font: 10pt \"Segoe UI\"; color: @muted; }"
+        "QLabel[role=\"pdf_note\"] { font: 9pt \"Segoe UI\"; color: @muted; }"
+        "QListWidget#pdf_merge_list { background: #f8fbff; color: @ink; border: 0; font: 10pt \"Segoe "
+        "UI\";"
+        " outline: 0; }"
+        "QListWidget#pdf_merge_list::item:selected { background: @white_text_selection; color: white; }"));
 }
 
 // A panel's column: its heading and description with the gaps around them.
@@ -92,7 +87,7 @@ void add_left(QVBoxLayout* column, QWidget* widget) {
 
 }  // namespace
 
-PdfPage::PdfPage(VelmoraSecure& window) : Page(window) {}
+PdfPage::PdfPage(Shell& shell) : Page(shell) {}
 
 void PdfPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -108,16 +103,10 @@ void PdfPage::show() {
     column->setSpacing(0);
     page_layout->addWidget(body, 1);
 
-    auto* title = role_label(QStringLiteral("PDF Tools"), "page_title", body);
-    title->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(title);
-    column->addSpacing(8);
-    auto* subtitle =
-        role_label(QStringLiteral("Kompres, gabungkan, dan edit PDF, lalu tambahkan tanda tangan atau "
-                                  "QR code. Semua diproses secara lokal."),
-                   "subtitle", body);
-    subtitle->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(subtitle);
+    page_header(column, body, QStringLiteral("PDF Tools"),
+                QStringLiteral("Kompres, gabungkan, dan edit PDF, lalu tambahkan tanda tangan atau "
+                               "QR code. Semua diproses secara lokal."),
+                38);
 
     // The tab area: the tab bar over the content panel.
     auto* tabs = new QVBoxLayout;
@@ -248,7 +237,7 @@ void PdfPage::select_tab(const QString& name) {
 
 void PdfPage::add_pdf_files() {
     QStringList chosen =
-        dialogs().open_files(&window_, shown(QStringLiteral("Pilih file PDF")), QString(), PDF_ANY_CASE);
+        dialogs().open_files(window(), shown(QStringLiteral("Pilih file PDF")), QString(), PDF_ANY_CASE);
     if (chosen.isEmpty()) {
         return;
     }
@@ -289,39 +278,39 @@ void PdfPage::move_pdf(int direction) {
 }
 
 void PdfPage::compress_pdf() {
-    QString source = dialogs().open_file(&window_, shown(QStringLiteral("Pilih PDF")), QString(), PDF_ONLY);
+    QString source = dialogs().open_file(window(), shown(QStringLiteral("Pilih PDF")), QString(), PDF_ONLY);
     if (source.isEmpty()) {
         return;
     }
-    QString destination = dialogs().save_file(&window_, shown(QStringLiteral("Simpan PDF terkompresi")),
+    QString destination = dialogs().save_file(window(), shown(QStringLiteral("Simpan PDF terkompresi")),
                                               QString(), PDF_ONLY, PDF_SUFFIX);
     if (destination.isEmpty()) {
         return;
     }
     if (same_file_path(path_of(source), path_of(destination))) {
-        dialogs().show_warning(&window_, PDF_TITLE,
+        dialogs().show_warning(window(), PDF_TITLE,
                                shown(QStringLiteral("Pilih nama file output yang berbeda dari file asli.")));
         return;
     }
     CompressOptions tools = compress_tools();
     CompressResult result;
-    wait_for_work(window_, [&] { result = compress_pdf_file(path_of(source), path_of(destination), tools); });
+    wait_for_work(shell_, [&] { result = compress_pdf_file(path_of(source), path_of(destination), tools); });
     switch (result.status) {
         case CompressResult::Status::no_tool:
-            dialogs().show_error(&window_, PDF_TITLE,
+            dialogs().show_error(window(), PDF_TITLE,
                                  shown(QStringLiteral("Install Ghostscript atau library %1 terlebih dahulu."))
                                      .arg(qtext(pdf_library_description().name)));
             return;
         case CompressResult::Status::failed:
             dialogs().show_error(
-                &window_, PDF_TITLE,
+                window(), PDF_TITLE,
                 shown(QStringLiteral("Gagal mengompres PDF:\n%1")).arg(shown(qtext(result.error))));
             return;
         case CompressResult::Status::compressed:
             break;
     }
     dialogs().show_info(
-        &window_, PDF_TITLE,
+        window(), PDF_TITLE,
         shown(QStringLiteral("PDF berhasil dikompres.\n\nUkuran awal: %1\nUkuran hasil: %2\nPengurangan: "
                              "%3%\n\nTersimpan di:\n%4"))
             .arg(_format_size(result.source_size), _format_size(result.result_size),
@@ -330,16 +319,16 @@ void PdfPage::compress_pdf() {
 
 void PdfPage::merge_pdf() {
     if (!pdf_library()) {
-        dialogs().show_error(&window_, PDF_TITLE,
+        dialogs().show_error(window(), PDF_TITLE,
                              shown(QStringLiteral("Library PDF belum terpasang. Install dengan: %1"))
                                  .arg(qtext(pdf_library_description().install_command)));
         return;
     }
     if (pdf_merge_selection.paths().size() < 2) {
-        dialogs().show_warning(&window_, TAB_MERGE, shown(QStringLiteral("Pilih minimal dua file PDF.")));
+        dialogs().show_warning(window(), TAB_MERGE, shown(QStringLiteral("Pilih minimal dua file PDF.")));
         return;
     }
-    QString destination = dialogs().save_file(&window_, shown(QStringLiteral("Simpan PDF gabungan")),
+    QString destination = dialogs().save_file(window(), shown(QStringLiteral("Simpan PDF gabungan")),
                                               QString(), PDF_ONLY, PDF_SUFFIX);
     if (destination.isEmpty()) {
         return;
@@ -349,20 +338,20 @@ void PdfPage::merge_pdf() {
         inputs.push_back(path_of(path));
     }
     MergeResult result;
-    wait_for_work(window_, [&] { result = merge_pdf_files(inputs, path_of(destination)); });
+    wait_for_work(shell_, [&] { result = merge_pdf_files(inputs, path_of(destination)); });
     if (!result.ok) {
         dialogs().show_error(
-            &window_, PDF_TITLE,
+            window(), PDF_TITLE,
             shown(QStringLiteral("Gagal menggabungkan PDF:\n%1")).arg(shown(qtext(result.error))));
         return;
     }
-    dialogs().show_info(&window_, PDF_TITLE,
+    dialogs().show_info(window(), PDF_TITLE,
                         shown(QStringLiteral("%1 PDF berhasil digabungkan ke:\n%2"))
                             .arg(QString::number(result.merged), destination));
 }
 
 void PdfPage::open_pdf_editor() {
-    QString source = dialogs().open_file(&window_, shown(QStringLiteral("Pilih PDF untuk diedit")), QString(),
+    QString source = dialogs().open_file(window(), shown(QStringLiteral("Pilih PDF untuk diedit")), QString(),
                                          PDF_ANY_CASE);
     if (source.isEmpty()) {
         return;
@@ -370,7 +359,7 @@ void PdfPage::open_pdf_editor() {
     OpenResult opened;
     PdfBytes as_opened;
     std::string unsaveable;
-    wait_for_work(window_, [&] {
+    wait_for_work(shell_, [&] {
         opened = open_renderer(path_of(source));
         if (opened.status != OpenResult::Status::opened) {
             return;
@@ -384,26 +373,26 @@ void PdfPage::open_pdf_editor() {
         }
     });
     if (opened.status == OpenResult::Status::no_renderer) {
-        dialogs().show_error(&window_, TAB_EDIT,
+        dialogs().show_error(window(), TAB_EDIT,
                              shown(QStringLiteral("Preview membutuhkan %1 atau poppler-utils."))
                                  .arg(QLatin1String(MUPDF_NAME)));
         return;
     }
     if (opened.status == OpenResult::Status::failed) {
         dialogs().show_error(
-            &window_, TAB_EDIT,
+            window(), TAB_EDIT,
             shown(QStringLiteral("Preview PDF gagal dibuka:\n%1")).arg(shown(qtext(opened.error))));
         return;
     }
     if (!as_opened) {
         dialogs().show_error(
-            &window_, TAB_EDIT,
+            window(), TAB_EDIT,
             shown(
                 QStringLiteral("PDF ini dapat ditampilkan, tetapi tidak dapat disimpan setelah diedit:\n%1"))
                 .arg(qtext(unsaveable)));
         return;
     }
-    auto* editor = new PdfEditor(window_, path_of(source), std::move(opened.renderer), opened.first_page,
+    auto* editor = new PdfEditor(shell_, path_of(source), std::move(opened.renderer), opened.first_page,
                                  std::move(as_opened));
     editors.erase(
         std::remove_if(editors.begin(), editors.end(), [](const auto& open) { return open.isNull(); }),

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/pages/pdf/pdf_merge_list.h"
-#include "app/window/page.h"
+#include "app/ui/page.h"
 #include "pdf/compress.h"
 #include "pdf/page_renderer.h"
 #include "pdf/pdf_library.h"
@@ -26,7 +26,7 @@ class PdfEditor;
 
 class PdfPage : public Page {
   public:
-    explicit PdfPage(VelmoraSecure& window);
+    explicit PdfPage(Shell& shell);
 
     void show() override;
 

@@ -2,8 +2,9 @@
 // An alert from a monitor that is no longer the active one of its kind is dropped.
 
 #include "app/pages/protect/protection.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/velmora_secure.h"
 #include "common/path_text.h"
 #include "scan/scanner.h"
 #include "storage/report_history.h"
@@ -31,7 +32,7 @@ void Protection::on_event(const RansomAlertEvent& event) {
         ransom_monitor.reset();  // the shield ended its thread after alerting
     }
     ransom_ended_.reset();
-    window_.set_status(QStringLiteral("⚠  Suspicious ransomware activity detected"));
+    shell_.set_status(QStringLiteral("⚠  Suspicious ransomware activity detected"));
     std::string detail =
         "Changed files: " + std::to_string(event.changed) + "\nNew files: " + std::to_string(event.created);
     if (!event.suspicious.empty()) {
@@ -43,16 +44,16 @@ void Protection::on_event(const RansomAlertEvent& event) {
         recorded += ", contoh " + path_to_text(event.suspicious.front());
     }
     record_security_event(EVENT_RANSOMWARE, recorded);
-    window_.dialogs().show_warning(&window_, QStringLiteral("Ransomware protection"),
-                                   QStringLiteral("Suspicious file activity was detected.\n\n") +
-                                       qtext(detail) +
-                                       QStringLiteral("\n\nNo files were deleted automatically."));
+    shell_.dialogs().show_warning(shell_.widget(), QStringLiteral("Ransomware protection"),
+                                  QStringLiteral("Suspicious file activity was detected.\n\n") +
+                                      qtext(detail) +
+                                      QStringLiteral("\n\nNo files were deleted automatically."));
     if (!event.suspicious.empty()) {
         std::vector<QuarantineItem> items;
         for (const auto& path : event.suspicious) {
             items.emplace_back(path, "");
         }
-        window_.offer_quarantine(items, QStringLiteral("Ransomware protection"));
+        shell_.offer_quarantine(items, QStringLiteral("Ransomware protection"));
     }
     apply_protection();
 }
@@ -61,10 +62,10 @@ void Protection::on_event(const RealtimeAlertEvent& event) {
     if (!posted_by(event.monitor, realtime_monitor, realtime_ended_)) {
         return;
     }
-    window_.set_status(QStringLiteral("⚠  Real-time file monitoring: %1 flagged as %2")
-                           .arg(qtext(file_name_text(event.path)), qtext(event.verdict)));
+    shell_.set_status(QStringLiteral("⚠  Real-time file monitoring: %1 flagged as %2")
+                          .arg(qtext(file_name_text(event.path)), qtext(event.verdict)));
     record_security_event(EVENT_REALTIME, path_to_text(event.path) + " terdeteksi sebagai " + event.verdict);
-    window_.offer_quarantine({{event.path, event.digest}}, QStringLiteral("Real-time file monitoring"));
+    shell_.offer_quarantine({{event.path, event.digest}}, QStringLiteral("Real-time file monitoring"));
 }
 
 void Protection::on_event(const UsbInsertedEvent& event) {
@@ -72,15 +73,15 @@ void Protection::on_event(const UsbInsertedEvent& event) {
         return;
     }
     record_security_event(EVENT_USB, "Drive USB " + path_to_text(event.drive) + " terhubung");
-    if (window_.scan_running()) {
-        window_.set_status(QStringLiteral("⏏  USB drive %1 connected • finish the current scan to scan it")
-                               .arg(qpath(event.drive)));
+    if (shell_.scan_running()) {
+        shell_.set_status(QStringLiteral("⏏  USB drive %1 connected • finish the current scan to scan it")
+                              .arg(qpath(event.drive)));
         return;
     }
-    if (window_.dialogs().ask_yes_no(
-            &window_, QStringLiteral("USB protection"),
+    if (shell_.dialogs().ask_yes_no(
+            shell_.widget(), QStringLiteral("USB protection"),
             QStringLiteral("USB drive detected: %1\n\nScan it for threats now?").arg(qpath(event.drive)))) {
-        window_.start_scan(event.drive);
+        shell_.start_scan(event.drive);
     }
 }
 

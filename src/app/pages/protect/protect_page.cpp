@@ -12,9 +12,10 @@
 #include <QVBoxLayout>
 
 #include "app/pages/protect/protection.h"
+#include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/shell.h"
+#include "app/ui/theme.h"
 #include "storage/quarantine.h"
 
 namespace velmora {
@@ -38,15 +39,6 @@ const Layer LAYERS[] = {
 constexpr const char* PILL_ON_FILL = "#d2f2e6";
 constexpr const char* PILL_OFF_FILL = "#d6e5f8";
 
-// A text in a size and colour of its own (the shared roles have no 9-point description).
-QLabel* styled_label(const QString& text, QWidget* parent, const QString& font, const char* colour) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(
-        QStringLiteral("font: %1 \"Segoe UI\"; color: %2;").arg(font, QLatin1String(colour)));
-    return label;
-}
-
 void set_pill(QLabel* pill, bool on) {
     pill->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
     pill->setStyleSheet(
@@ -57,8 +49,13 @@ void set_pill(QLabel* pill, bool on) {
 
 }  // namespace
 
-ProtectPage::ProtectPage(VelmoraSecure& window, Protection& protection)
-    : Page(window), protection(protection) {}
+ProtectPage::ProtectPage(Shell& shell, Protection& protection) : Page(shell), protection(protection) {
+    protection.switches_shown = [this] { mirror_switches(); };
+}
+
+ProtectPage::~ProtectPage() {
+    protection.switches_shown = nullptr;
+}
 
 void ProtectPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -73,10 +70,8 @@ void ProtectPage::show() {
     page_layout->addWidget(body);
     page_layout->addStretch(1);
 
-    column->addWidget(role_label(QStringLiteral("Protect"), "page_title", body));
-    column->addSpacing(8);
-    column->addWidget(role_label(
-        QStringLiteral("Configure Velmora Secure protection layers for your device."), "subtitle", body));
+    page_header(column, body, QStringLiteral("Protect"),
+                QStringLiteral("Configure Velmora Secure protection layers for your device."));
     column->addSpacing(24);
 
     // Protection status: one switch per layer, its description and its state pill.
@@ -98,7 +93,7 @@ void ProtectPage::show() {
         protection_vars[key] = box;
         texts->addWidget(box);
         auto* description =
-            styled_label(QString::fromUtf8(layer.description), status_card, QStringLiteral("9pt"), C::muted);
+            styled_label(QString::fromUtf8(layer.description), QStringLiteral("9pt"), C::muted, status_card);
         description->setContentsMargins(28, 0, 0, 0);
         description->setWordWrap(true);
         texts->addWidget(description);
@@ -113,7 +108,7 @@ void ProtectPage::show() {
     status_box->addSpacing(14);
     status_box->addWidget(styled_label(
         QStringLiteral("Changes take effect immediately and are remembered the next time the app starts."),
-        status_card, QStringLiteral("9pt"), C::muted));
+        QStringLiteral("9pt"), C::muted, status_card));
     column->addWidget(status_card);
     column->addSpacing(24);
 
@@ -130,7 +125,7 @@ void ProtectPage::show() {
     explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     recovery_box->addWidget(explanation);
     quarantine_count_label =
-        styled_label(QString(), recovery_card, QStringLiteral("bold 10pt"), C_TEXT::blue);
+        styled_label(QString(), QStringLiteral("bold 10pt"), C_TEXT::blue, recovery_card);
     quarantine_count_label->setObjectName(QStringLiteral("quarantine_count"));
     recovery_box->addWidget(quarantine_count_label);
     recovery_box->addSpacing(14);

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/window/page.h"
+#include "app/ui/page.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,7 +17,8 @@ class Protection;
 
 class ProtectPage : public Page {
   public:
-    ProtectPage(VelmoraSecure& window, Protection& protection);
+    ProtectPage(Shell& shell, Protection& protection);
+    ~ProtectPage() override;
 
     void show() override;  // show_protect
 

@@ -4,7 +4,8 @@
 
 #include "app/events/event_queue.h"
 #include "app/pages/protect/protect_page.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "storage/activity_log.h"
 #include "storage/preferences.h"
 
@@ -51,7 +52,7 @@ void switch_layer(const char* layer, bool on, std::shared_ptr<Monitor>& field,
 
 }  // namespace
 
-Protection::Protection(VelmoraSecure& window) : window_(window) {
+Protection::Protection(Shell& shell) : shell_(shell) {
     for (const char* layer : PROTECTION_LAYERS) {
         switches[layer] = true;
     }
@@ -88,7 +89,7 @@ bool Protection::layer_active(const std::string& layer) const {
 
 void Protection::apply_protection(bool save) {
     const ProtectionMonitorOptions& options = monitor_options();
-    const Report report = queue_report(window_.events);
+    const Report report = queue_report(shell_.event_queue());
     switch_layer("real-time", switches["realtime"], realtime_monitor, realtime_ended_, report,
                  options.realtime);
     switch_layer("USB", switches["usb"], usb_monitor, usb_ended_, report, options.usb);
@@ -112,13 +113,15 @@ void Protection::apply_protection(bool save) {
             active << QString::fromLatin1(layer_status_name(layer));
         }
     }
-    if (!window_.scan_running()) {
-        window_.set_status(active.isEmpty() ? QStringLiteral("⚠  Protection is turned off")
-                                            : QStringLiteral("◈  Protection active • ") +
-                                                  active.join(QStringLiteral(" • ")));
+    if (!shell_.scan_running()) {
+        shell_.set_status(active.isEmpty() ? QStringLiteral("⚠  Protection is turned off")
+                                           : QStringLiteral("◈  Protection active • ") +
+                                                 active.join(QStringLiteral(" • ")));
     }
-    window_.set_nav_protection(!active.isEmpty());
-    window_.protect_page().mirror_switches();
+    shell_.set_nav_protection(!active.isEmpty());
+    if (switches_shown) {
+        switches_shown();
+    }
 }
 
 void Protection::set_layer(const std::string& layer, bool on) {

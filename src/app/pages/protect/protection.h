@@ -3,6 +3,7 @@
 // switched-on layer runs, and the reactions to the monitors' alerts. It outlives the Protect page;
 // the Settings page switches the real-time layer through it too.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,14 +14,14 @@
 
 namespace velmora {
 
-class VelmoraSecure;
+class Shell;
 
 // The three protection layers, in layer order.
 inline constexpr const char* PROTECTION_LAYERS[] = {"realtime", "usb", "ransomware"};
 
 class Protection {
   public:
-    explicit Protection(VelmoraSecure& window);
+    explicit Protection(Shell& shell);
 
     // What the monitors watch; set before a window is built.
     static ProtectionMonitorOptions& monitor_options();
@@ -42,13 +43,15 @@ class Protection {
     void on_event(const UsbInsertedEvent& event);
 
     std::map<std::string, bool> switches;
+    // Called once the switches' state is shown: the Protect page mirrors it into its check boxes.
+    std::function<void()> switches_shown;
     // A layer's monitor, held only while its thread runs.
     std::shared_ptr<RealtimeMonitor> realtime_monitor;
     std::shared_ptr<UsbMonitor> usb_monitor;
     std::shared_ptr<RansomwareMonitor> ransom_monitor;
 
   private:
-    VelmoraSecure& window_;
+    Shell& shell_;
     // A monitor whose thread ended by itself and that a new one replaced: what it posted before it
     // ended still counts.
     std::shared_ptr<RealtimeMonitor> realtime_ended_;

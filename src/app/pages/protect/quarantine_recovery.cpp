@@ -3,8 +3,8 @@
 
 #include "app/pages/protect/protect_page.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/velmora_secure.h"
 #include "common/path_text.h"
 #include "platform/find_executable.h"
 #include "platform/open_default.h"
@@ -22,11 +22,11 @@ void ProtectPage::restore_quarantined_file() {
     try {
         init_storage();
     } catch (const std::exception& error) {
-        dialogs().show_error(&window_, QStringLiteral("Recovery failed"), qtext(error_text(error)));
+        dialogs().show_error(window(), QStringLiteral("Recovery failed"), qtext(error_text(error)));
         return;
     }
     const fs::path folder = storage_paths().QUARANTINE;
-    QString chosen = dialogs().open_file(&window_, QStringLiteral("Select quarantined file"), qpath(folder),
+    QString chosen = dialogs().open_file(window(), QStringLiteral("Select quarantined file"), qpath(folder),
                                          QStringLiteral("Quarantined files (*.quarantined);;All files (*)"));
     if (chosen.isEmpty()) {
         return;
@@ -39,17 +39,17 @@ void ProtectPage::restore_quarantined_file() {
     if (start_folder.empty() || !previous.is_absolute() || !fs::is_directory(start_folder, ec)) {
         start_folder = home_dir();
     }
-    QString destination = dialogs().save_file(&window_, QStringLiteral("Restore file as"),
+    QString destination = dialogs().save_file(window(), QStringLiteral("Restore file as"),
                                               qpath(start_folder / previous.filename()), QString());
     if (destination.isEmpty()) {
         return;
     }
     try {
         restore_from_quarantine(stored, path_of(destination));
-        dialogs().show_info(&window_, QStringLiteral("Ransomware recovery"),
+        dialogs().show_info(window(), QStringLiteral("Ransomware recovery"),
                             QStringLiteral("File restored successfully. Scan it before opening."));
     } catch (const std::exception& error) {
-        dialogs().show_error(&window_, QStringLiteral("Recovery failed"), qtext(error_text(error)));
+        dialogs().show_error(window(), QStringLiteral("Recovery failed"), qtext(error_text(error)));
     }
     refresh_protect_page();
 }
@@ -58,19 +58,19 @@ void ProtectPage::open_quarantine() {
     try {
         init_storage();
     } catch (const std::exception& error) {
-        dialogs().show_error(&window_, QStringLiteral("Quarantine"), qtext(error_text(error)));
+        dialogs().show_error(window(), QStringLiteral("Quarantine"), qtext(error_text(error)));
         return;
     }
     const fs::path folder = storage_paths().QUARANTINE;
 #ifndef _WIN32
     if (!find_executable("xdg-open")) {
-        dialogs().show_info(&window_, QStringLiteral("Quarantine"), qpath(folder));
+        dialogs().show_info(window(), QStringLiteral("Quarantine"), qpath(folder));
         return;
     }
 #endif
     std::string failure = open_folder(folder);
     if (!failure.empty()) {
-        dialogs().show_error(&window_, QStringLiteral("Quarantine"), qtext(failure));
+        dialogs().show_error(window(), QStringLiteral("Quarantine"), qtext(failure));
     }
 }
 

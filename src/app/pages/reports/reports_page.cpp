@@ -10,9 +10,9 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
 #include "app/ui/report_table.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "common/path_text.h"
 #include "common/time_text.h"
 #include "platform/system_paths.h"
@@ -102,7 +102,7 @@ TablePanel table_panel(QWidget* parent, const char* name, const QString& title,
 
 }  // namespace
 
-ReportsPage::ReportsPage(VelmoraSecure& window) : Page(window) {}
+ReportsPage::ReportsPage(Shell& shell) : Page(shell) {}
 
 void ReportsPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -114,7 +114,7 @@ void ReportsPage::show() {
     // Header row.
     auto* header = new QHBoxLayout();
     header->setContentsMargins(38, 32, 38, 6);
-    QLabel* title = role_label(pick(en, "Laporan keamanan", "Security report"), "page_title", page);
+    QLabel* title = page_title(pick(en, "Laporan keamanan", "Security report"), page);
     title->setObjectName(QStringLiteral("report_title"));
     header->addWidget(title);
     header->addStretch(1);
@@ -288,25 +288,25 @@ void ReportsPage::quarantine_from_report() {
         }
     }
     if (chosen.empty()) {
-        dialogs().show_info(&window_, shown(REPORT_TITLE),
+        dialogs().show_info(window(), shown(REPORT_TITLE),
                             shown(QStringLiteral("Pilih file di tabel terlebih dahulu.")));
         return;
     }
-    window_.offer_quarantine(chosen, shown(REPORT_TITLE));
-    window_.show_report();
+    shell_.offer_quarantine(chosen, shown(REPORT_TITLE));
+    shell_.show_report();
 }
 
 void ReportsPage::export_report() {
     ReportHistory history = load_report_history();
     if (history.scans.empty() && history.events.empty()) {
-        dialogs().show_info(&window_, shown(REPORT_TITLE),
+        dialogs().show_info(window(), shown(REPORT_TITLE),
                             shown(QStringLiteral("Belum ada data untuk diekspor.")));
         return;
     }
     QString proposed =
         QStringLiteral("velmora-Secure-Report-%1.csv").arg(qtext(compact_stamp().substr(0, 13)));
     QString chosen =
-        dialogs().save_file(&window_, shown(QStringLiteral("Ekspor laporan")),
+        dialogs().save_file(window(), shown(QStringLiteral("Ekspor laporan")),
                             qpath(home_dir() / path_of(proposed)), QStringLiteral("CSV (Excel) (*.csv)"));
     if (chosen.isEmpty()) {
         return;
@@ -319,24 +319,24 @@ void ReportsPage::export_report() {
         export_report_csv(target, history);
     } catch (const std::exception& error) {
         dialogs().show_error(
-            &window_, shown(REPORT_TITLE),
+            window(), shown(REPORT_TITLE),
             shown(QStringLiteral("Gagal menyimpan laporan:\n%1")).arg(qtext(error_text(error))));
         return;
     }
-    dialogs().show_info(&window_, shown(REPORT_TITLE),
+    dialogs().show_info(window(), shown(REPORT_TITLE),
                         shown(QStringLiteral("Laporan disimpan:\n%1")).arg(qpath(target)));
 }
 
 void ReportsPage::clear_report_history() {
     if (!dialogs().ask_yes_no(
-            &window_, shown(REPORT_TITLE),
+            window(), shown(REPORT_TITLE),
             shown(QStringLiteral("Hapus semua riwayat pemindaian dan aktivitas perlindungan?\nFile di "
                                  "karantina tidak ikut dihapus.")))) {
         return;
     }
     save_report_history(ReportHistory{});
-    window_.history_cleared();
-    window_.show_report();
+    shell_.history_cleared();
+    shell_.show_report();
 }
 
 }  // namespace velmora

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <vector>
 
-#include "app/window/page.h"
+#include "app/ui/page.h"
 #include "storage/report_history.h"
 
 class QTableView;
@@ -15,7 +15,7 @@ namespace velmora {
 
 class ReportsPage : public Page {
   public:
-    explicit ReportsPage(VelmoraSecure& window);
+    explicit ReportsPage(Shell& shell);
 
     void show() override;  // show_report
 

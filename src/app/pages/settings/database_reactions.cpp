@@ -6,8 +6,8 @@
 #include "app/pages/settings/settings_page.h"
 #include "app/pages/settings/virus_database.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/velmora_secure.h"
 #include "common/count_text.h"
 #include "scan/database_info.h"
 #include "storage/activity_log.h"
@@ -27,18 +27,18 @@ void SettingsPage::on_event(const DatabaseDoneEvent& event) {
     }
     const QString title = QStringLiteral("Virus database");
     if (event.status == 0) {
-        window_.set_status(QStringLiteral("●  Virus database up to date"));
+        shell_.set_status(QStringLiteral("●  Virus database up to date"));
         if (!silent) {
-            dialogs().show_info(&window_, title,
+            dialogs().show_info(window(), title,
                                 shown(QStringLiteral("Database virus berhasil diperbarui.")));
         }
         return;
     }
-    window_.set_status(QStringLiteral("Database update failed"));
+    shell_.set_status(QStringLiteral("Database update failed"));
     if (silent) {
         log_info("Automatic database update failed: " + event.message);
     } else {
-        dialogs().show_error(&window_, title, qtext(event.message).right(800));
+        dialogs().show_error(window(), title, qtext(event.message).right(800));
     }
 }
 

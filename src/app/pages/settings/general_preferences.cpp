@@ -1,7 +1,8 @@
 // The stored general preferences applied at start-up, with the start-at-sign-in rule.
 
 #include "app/pages/settings/settings_page.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "scan/scanner.h"
 #include "storage/activity_log.h"
 #include "storage/autostart.h"
@@ -17,11 +18,11 @@ void SettingsPage::apply_general_preferences() {
     // Only the installed program registers itself, never a development build or the self-test: the
     // first run turns autostart on, later runs refresh a registration that is on.
     std::optional<bool> installed;
-    if (VelmoraSecure::installed_program) {
-        installed = VelmoraSecure::installed_program();
+    if (Shell::installed_program) {
+        installed = Shell::installed_program();
     }
-    apply_autostart_at_start(VelmoraSecure::self_test_mode, installed);
-    window_.change_language();
+    apply_autostart_at_start(Shell::self_test_mode, installed);
+    shell_.change_language();
 }
 
 }  // namespace velmora

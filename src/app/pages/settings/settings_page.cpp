@@ -15,9 +15,9 @@
 #include "app/pages/settings/virus_database.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "common/count_text.h"
 #include "platform/find_executable.h"
 #include "platform/open_default.h"
@@ -49,14 +49,6 @@ QHBoxLayout* placed(QWidget* widget, int left, int top, int bottom) {
     return row;
 }
 
-// A card placed 38 px from both sides of the page, `top` below what is above it.
-QHBoxLayout* card_row(QFrame* card, int top) {
-    auto* row = new QHBoxLayout();
-    row->setContentsMargins(38, top, 38, 0);
-    row->addWidget(card);
-    return row;
-}
-
 struct OptionRow {
     const char* name;
     const char* title;
@@ -79,15 +71,15 @@ const QString LOG_TITLE = QStringLiteral("Activity log");
 
 }  // namespace
 
-SettingsPage::SettingsPage(VelmoraSecure& window, Protection& protection, VirusDatabase& database)
-    : Page(window), protection(protection), database(database) {}
+SettingsPage::SettingsPage(Shell& shell, Protection& protection, VirusDatabase& database)
+    : Page(shell), protection(protection), database(database) {}
 
 void SettingsPage::show() {
     QVBoxLayout* page_layout = begin_page();
     QWidget* page = area();
     Json preferences = load_preferences();
 
-    QLabel* title = role_label(QStringLiteral("Settings"), "page_title", page);
+    QLabel* title = page_title(QStringLiteral("Settings"), page);
     title->setObjectName(QStringLiteral("settings_title"));
     page_layout->addLayout(placed(title, 38, 32, 20));
 
@@ -109,10 +101,8 @@ void SettingsPage::show() {
     language_box->setCurrentIndex(english() ? 0 : 1);
     language_box->setMinimumContentsLength(16);
     language_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(language_box, &QComboBox::activated, this, [this, language_box](int index) {
-        window_.language = language_box->itemText(index);
-        window_.change_language();
-    });
+    connect(language_box, &QComboBox::activated, this,
+            [this, language_box](int index) { shell_.set_language(language_box->itemText(index)); });
     language_row->addWidget(language_box);
     column->addLayout(language_row);
 
@@ -258,7 +248,7 @@ void SettingsPage::set_general_preference(const std::string& key, bool value) {
                 autostart_var->setChecked(autostart_enabled());
             }
             dialogs().show_error(
-                &window_, SETTINGS_TITLE,
+                window(), SETTINGS_TITLE,
                 QStringLiteral("Could not change automatic start:\n") + qtext(error_text(error)));
         }
     }
@@ -288,13 +278,13 @@ void SettingsPage::open_log_file() {
 #else
     auto opener = find_executable("xdg-open");
     if (!opener) {
-        dialogs().show_info(&window_, LOG_TITLE, qpath(log_file));
+        dialogs().show_info(window(), LOG_TITLE, qpath(log_file));
         return;
     }
     failure = start_detached({path_arg(*opener), path_arg(log_file)});
 #endif
     if (!failure.empty()) {
-        dialogs().show_error(&window_, LOG_TITLE, qtext(failure));
+        dialogs().show_error(window(), LOG_TITLE, qtext(failure));
     }
 }
 

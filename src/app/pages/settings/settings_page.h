@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <string>
 
-#include "app/window/page.h"
+#include "app/ui/page.h"
 #include "common/ui_event.h"
 
 class QCheckBox;
@@ -19,7 +19,7 @@ class VirusDatabase;
 
 class SettingsPage : public Page {
   public:
-    SettingsPage(VelmoraSecure& window, Protection& protection, VirusDatabase& database);
+    SettingsPage(Shell& shell, Protection& protection, VirusDatabase& database);
 
     void show() override;  // show_settings
 

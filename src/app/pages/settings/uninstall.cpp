@@ -8,7 +8,7 @@
 #include "app/events/event_queue.h"
 #include "app/pages/settings/settings_page.h"
 #include "app/ui/dialogs.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/shell.h"
 #include "platform/find_executable.h"
 #include "platform/system_paths.h"
 #include "storage/uninstall.h"
@@ -17,7 +17,7 @@ namespace velmora {
 
 void SettingsPage::uninstall_app() {
     const QString title = QStringLiteral("Uninstall Velmora Secure");
-    if (!dialogs().ask_yes_no(&window_, title,
+    if (!dialogs().ask_yes_no(window(), title,
                               shown(QStringLiteral("Hapus Velmora Secure dari perangkat ini?")))) {
         return;
     }
@@ -29,19 +29,19 @@ void SettingsPage::uninstall_app() {
             return;
         }
         // The uninstaller can remove the program's files once this window, and the program, are gone.
-        QTimer::singleShot(300, &window_, &QWidget::close);
+        QTimer::singleShot(300, window(), &QWidget::close);
         return;
     }
     dialogs().show_info(
-        &window_, title,
+        window(), title,
         shown(QStringLiteral("Buka Settings > Apps > Installed apps, lalu hapus Velmora Secure.")));
 #else
     if (find_executable("pkexec")) {
-        window_.set_status(shown(QStringLiteral("Menunggu autentikasi administrator…")));
-        start_remove_linux(queue_report(window_.events));
+        shell_.set_status(shown(QStringLiteral("Menunggu autentikasi administrator…")));
+        start_remove_linux(queue_report(shell_.event_queue()));
         return;
     }
-    dialogs().show_info(&window_, title, shown(QStringLiteral("Jalankan: sudo apt remove velmora")));
+    dialogs().show_info(window(), title, shown(QStringLiteral("Jalankan: sudo apt remove velmora")));
 #endif
 }
 

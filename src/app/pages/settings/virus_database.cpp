@@ -3,7 +3,8 @@
 #include <QTimer>
 
 #include "app/events/event_queue.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "scan/database_update.h"
 #include "scan/freshclam.h"
 
@@ -16,10 +17,10 @@ constexpr int FIRST_CHECK_MS = 5000;
 
 }  // namespace
 
-VirusDatabase::VirusDatabase(VelmoraSecure& window) : QObject(nullptr), window_(window) {}
+VirusDatabase::VirusDatabase(Shell& shell) : QObject(nullptr), shell_(shell) {}
 
 void VirusDatabase::schedule_checks() {
-    database_check = new QTimer(&window_);
+    database_check = new QTimer(shell_.widget());
     database_check->setSingleShot(true);
     connect(database_check, &QTimer::timeout, this, [this] { auto_update_database(); });
     database_check->start(FIRST_CHECK_MS);
@@ -28,16 +29,16 @@ void VirusDatabase::schedule_checks() {
 void VirusDatabase::update_virus_database(bool silent) {
     if (db_updating) {
         if (!silent) {
-            window_.set_status(QStringLiteral("Virus database update already running…"));
+            shell_.set_status(QStringLiteral("Virus database update already running…"));
         }
         return;
     }
     db_updating = true;
     db_silent = silent;
     std::optional<std::filesystem::path> freshclam = find_freshclam();
-    window_.set_status(QStringLiteral("Updating virus database…"));
+    shell_.set_status(QStringLiteral("Updating virus database…"));
     // Without freshclam the worker reports the "not found" failure; either way one event ends it.
-    start_database_update(queue_report(window_.events), freshclam);
+    start_database_update(queue_report(shell_.event_queue()), freshclam);
 }
 
 void VirusDatabase::auto_update_database() {

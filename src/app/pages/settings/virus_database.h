@@ -9,11 +9,11 @@ class QTimer;
 
 namespace velmora {
 
-class VelmoraSecure;
+class Shell;
 
 class VirusDatabase : public QObject {
   public:
-    explicit VirusDatabase(VelmoraSecure& window);
+    explicit VirusDatabase(Shell& shell);
 
     // The first automatic check 5 s from now; each check schedules the next an hour later.
     void schedule_checks();
@@ -25,7 +25,7 @@ class VirusDatabase : public QObject {
     QTimer* database_check = nullptr;
 
   private:
-    VelmoraSecure& window_;
+    Shell& shell_;
 };
 
 }  // namespace velmora

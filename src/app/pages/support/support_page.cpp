@@ -10,7 +10,7 @@
 #include "app/ui/page_kit.h"
 #include "app/ui/small_icon.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "browser/support_settings.h"
 #include "platform/open_default.h"
 #include "platform/system_paths.h"
@@ -32,14 +32,6 @@ const char* const FEATURES[] = {
     "6. Secure Browser untuk browsing private dan memblokir situs mencurigakan",
     "7. Reports untuk melihat ringkasan hasil pemindaian dan ancaman",
 };
-
-QLabel* styled_label(const QString& text, const QString& font, const char* colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(
-        QStringLiteral("font: %1 \"Segoe UI\"; color: %2;").arg(font, QLatin1String(colour)));
-    return label;
-}
 
 // A paragraph wrapped at `width` pixels.
 QLabel* paragraph(const QString& text, const QString& font, const char* colour, int width, QWidget* parent) {
@@ -64,7 +56,7 @@ void open_link(const char* address) {
 
 }  // namespace
 
-SupportPage::SupportPage(VelmoraSecure& window) : Page(window), resources(resource_dir()) {}
+SupportPage::SupportPage(Shell& shell) : Page(shell), resources(resource_dir()) {}
 
 void SupportPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -77,7 +69,7 @@ void SupportPage::show() {
     page_layout->addWidget(body);
     page_layout->addStretch(1);
 
-    column->addWidget(role_label(QStringLiteral("Support"), "page_title", body));
+    page_header(column, body, QStringLiteral("Support"));
     column->addSpacing(8 + 24);
 
     auto [panel, box] = card(body, "support_card", 0, 0);
@@ -130,9 +122,8 @@ void SupportPage::show() {
     website_link->setFlat(true);
     website_link->setCursor(Qt::PointingHandCursor);
     website_link->setStyleSheet(
-        QStringLiteral("QPushButton { font: 10pt \"Segoe UI\"; text-decoration: underline; "
-                       "color: %1; background: %2; border: 0; padding: 0; }")
-            .arg(QLatin1String(C::blue), QLatin1String(C::panel)));
+        with_colours(QStringLiteral("QPushButton { font: 10pt \"Segoe UI\"; text-decoration: underline; "
+                                    "color: @blue; background: @panel; border: 0; padding: 0; }")));
     connect(website_link, &QPushButton::clicked, this, [] { open_link(SUPPORT_WEBSITE); });
     add_spaced(box, website_link, 0, 26, Qt::AlignLeft);
     column->addWidget(panel);

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <filesystem>
 
-#include "app/window/page.h"
+#include "app/ui/page.h"
 
 class QPushButton;
 
@@ -12,7 +12,7 @@ namespace velmora {
 
 class SupportPage : public Page {
   public:
-    explicit SupportPage(VelmoraSecure& window);
+    explicit SupportPage(Shell& shell);
 
     void show() override;  // show_support
 

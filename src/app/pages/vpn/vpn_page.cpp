@@ -24,9 +24,9 @@
 #include "app/ui/blocking_wait.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "vpn/vpn_session.h"
 #include "vpn/vpn_texts.h"
 
@@ -70,7 +70,7 @@ QLabel* form_label(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-VpnPage::VpnPage(VelmoraSecure& window, VpnSession& session) : Page(window), session(session) {}
+VpnPage::VpnPage(Shell& shell, VpnSession& session) : Page(shell), session(session) {}
 
 void VpnPage::show() {
     QVBoxLayout* page_layout = begin_page();
@@ -85,14 +85,8 @@ void VpnPage::show() {
     page_layout->addWidget(body);
     page_layout->addStretch(1);
 
-    auto* title = role_label(QStringLiteral("VPN"), "page_title", body);
-    title->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(title);
-    column->addSpacing(8);
-    auto* subtitle = role_label(
-        QStringLiteral("Sambungkan perangkat ke server VPN dengan L2TP/IPsec atau PPTP."), "subtitle", body);
-    subtitle->setContentsMargins(38, 0, 0, 0);
-    column->addWidget(subtitle);
+    page_header(column, body, QStringLiteral("VPN"),
+                QStringLiteral("Sambungkan perangkat ke server VPN dengan L2TP/IPsec atau PPTP."), 38);
 
     // Plain variables rather than a structured binding: add_row uses the frame, and clang 14 (which
     // the static checks run on) cannot capture a binding.
@@ -197,10 +191,7 @@ void VpnPage::show() {
     buttons->addStretch(1);
     inside->addLayout(buttons);
 
-    auto* card_row = new QHBoxLayout();
-    card_row->setContentsMargins(38, 24, 38, 24);
-    card_row->addWidget(vpn_card);
-    column->addLayout(card_row);
+    column->addLayout(card_row(vpn_card, 24, 24));
 
     if (session.was_connected()) {
         apply(session.page_state());
@@ -221,7 +212,7 @@ void VpnPage::on_event(const VpnStatusStateEvent& event) {
 
 void VpnPage::set_vpn_connection_controls(bool connected) {
     session.set_connected(connected);
-    window_.set_nav_connection(QStringLiteral("VPN"), connected);
+    shell_.set_nav_connection(QStringLiteral("VPN"), connected);
     if (!connect_vpn_button || !disconnect_button) {
         return;
     }
@@ -267,19 +258,19 @@ void VpnPage::toggle_vpn_psk() {
 }
 
 void VpnPage::vpn_popup(const QString& title, const QString& message) {
-    auto* dialog = new QDialog(&window_);
+    auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("vpn_popup"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
     dialog->setModal(true);
-    dialog->setStyleSheet(QStringLiteral("QDialog#vpn_popup { background: %1; }").arg(C::panel));
+    dialog->setStyleSheet(with_colours(QStringLiteral("QDialog#vpn_popup { background: @panel; }")));
     auto* outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* strip = new QFrame(dialog);
     strip->setObjectName(QStringLiteral("vpn_popup_accent"));
     strip->setFixedHeight(4);
-    strip->setStyleSheet(QStringLiteral("background: %1;").arg(C::blue));
+    strip->setStyleSheet(with_colours(QStringLiteral("background: @blue;")));
     outer->addWidget(strip);
     auto* body = new QWidget(dialog);
     body->setObjectName(QStringLiteral("vpn_popup_body"));
@@ -290,14 +281,14 @@ void VpnPage::vpn_popup(const QString& title, const QString& message) {
     heading->setTextFormat(Qt::PlainText);
     heading->setObjectName(QStringLiteral("vpn_popup_title"));
     heading->setFont(ui_font(16, true));
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(C::ink));
+    heading->setStyleSheet(with_colours(QStringLiteral("color: @ink;")));
     column->addWidget(heading);
     column->addSpacing(12);
     auto* text = new QLabel(message, body);
     text->setObjectName(QStringLiteral("vpn_popup_message"));
     text->setTextFormat(Qt::PlainText);
     text->setFont(ui_font(10));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(C::muted));
+    text->setStyleSheet(with_colours(QStringLiteral("color: @muted;")));
     text->setWordWrap(true);
     text->setFixedWidth(POPUP_WRAP);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -315,7 +306,7 @@ void VpnPage::vpn_popup(const QString& title, const QString& message) {
     dialog->adjustSize();
     int height = std::max(POPUP_MIN_HEIGHT, dialog->sizeHint().height());
     dialog->setFixedSize(POPUP_WIDTH, height);
-    QRect frame = window_.geometry();
+    QRect frame = window()->geometry();
     dialog->move(frame.x() + std::max(0, (frame.width() - POPUP_WIDTH) / 2),
                  frame.y() + std::max(0, (frame.height() - height) / 2));
     popup = dialog;
@@ -351,7 +342,7 @@ void VpnPage::disconnect_vpn() {
 
 void VpnPage::refresh_vpn_status() {
     std::string name = session.connection_name();
-    Report report = queue_report(window_.events);
+    Report report = queue_report(shell_.event_queue());
     std::uint64_t asked_at = session.state_changes();
     start_worker([name, asked_at, report] { post_vpn_status(name, asked_at, report); });
 }
@@ -367,18 +358,18 @@ void VpnPage::apply(const VpnOutcome& outcome) {
     if (outcome.controls) {
         set_vpn_connection_controls(*outcome.controls);
     } else if (outcome.nav_connection) {
-        window_.set_nav_connection(QStringLiteral("VPN"), *outcome.nav_connection);
+        shell_.set_nav_connection(QStringLiteral("VPN"), *outcome.nav_connection);
     }
     if (outcome.notice) {
         QString text = qtext(outcome.notice->text);
         if (outcome.notice->kind == VpnNoticeKind::dialog) {
             vpn_popup(QString::fromUtf8(VPN_TITLE), text);
         } else {
-            dialogs().show_error(&window_, QString::fromUtf8(VPN_TITLE), text);
+            dialogs().show_error(window(), QString::fromUtf8(VPN_TITLE), text);
         }
     }
     if (outcome.disconnect_explorer) {
-        window_.vpn_went_down();
+        shell_.vpn_went_down();
     }
 }
 
@@ -391,7 +382,7 @@ void VpnPage::set_status_line(const VpnStatusLine& line) {
 }
 
 void VpnPage::wait_for(std::function<void()> work) {
-    wait_for_work(window_, work);
+    wait_for_work(shell_, work);
 }
 
 }  // namespace velmora

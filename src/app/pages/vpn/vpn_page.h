@@ -9,7 +9,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/window/page.h"
+#include "app/ui/page.h"
 #include "common/ui_event.h"
 #include "vpn/vpn_outcome.h"
 
@@ -26,7 +26,7 @@ class VpnSession;
 
 class VpnPage : public Page {
   public:
-    VpnPage(VelmoraSecure& window, VpnSession& session);
+    VpnPage(Shell& shell, VpnSession& session);
 
     void show() override;  // show_vpn
     // apply_vpn_status: the probe's answer from the drain.

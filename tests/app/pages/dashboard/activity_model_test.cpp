@@ -9,7 +9,7 @@
 #include "app/pages/dashboard/activity_model.h"
 #include "app/pages/dashboard/scan_rows.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 
 namespace fs = std::filesystem;
 

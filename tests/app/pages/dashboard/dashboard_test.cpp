@@ -9,7 +9,7 @@
 #include <set>
 #include "app/pages/dashboard/activity_model.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "common/path_text.h"
 #include "common/time_text.h"
 #include "refused_threads.h"

@@ -19,7 +19,7 @@
 #include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/ui/blocking_wait.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "common/path_text.h"
 #include "pdf/pdf_probe.h"
 #include "pdf/size_figures.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "common/path_text.h"
 #include "refused_threads.h"
 #include "scan/scanner.h"

@@ -10,7 +10,7 @@
 
 #include "app/ui/report_table.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "common/path_text.h"
 #include "storage/preferences.h"
 #include "storage/quarantine.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "common/path_text.h"
 #include "scan/scanner.h"
 #include "storage/activity_log.h"

@@ -19,7 +19,7 @@
 #include "app/language/translation.h"
 #include "app/pages/explorer/explorer_page.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 #include "explorer/explorer_session.h"
 #include "storage/preferences.h"
 #include "storage/secrets.h"

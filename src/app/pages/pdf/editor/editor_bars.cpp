@@ -6,7 +6,8 @@
 #include "app/pages/pdf/editor/page_view.h"
 #include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/pages/pdf/editor/shape_bar.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 
 namespace velmora {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/pages/pdf/editor/picture_insert.h"
 #include "app/ui/dialogs.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/shell.h"
 
 namespace velmora {
 namespace {

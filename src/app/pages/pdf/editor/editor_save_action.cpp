@@ -8,8 +8,8 @@
 #include "app/pages/pdf/editor/pdf_editor.h"
 #include "app/ui/blocking_wait.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/velmora_secure.h"
 
 namespace velmora {
 

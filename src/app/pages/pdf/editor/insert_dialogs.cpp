@@ -11,9 +11,9 @@
 #include "app/pages/pdf/editor/qr_insert.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/page_kit.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 #include "storage/json_file.h"
 
 namespace velmora {
@@ -57,7 +57,7 @@ QLineEdit* entry(QWidget* parent, const char* name) {
 
 // A message in the language of the main window the form belongs to.
 QString shown_for(const QWidget* form, const QString& text) {
-    return in_language(text, VelmoraSecure::english_for(form));
+    return in_language(text, Shell::english_for(form));
 }
 
 }  // namespace

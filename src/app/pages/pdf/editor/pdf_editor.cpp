@@ -23,9 +23,10 @@
 #include "app/pages/pdf/editor/page_view.h"
 #include "app/pages/pdf/editor/shape_bar.h"
 #include "app/ui/blocking_wait.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/shell.h"
 #include "app/ui/text_convert.h"
-#include "app/window/theme.h"
-#include "app/window/velmora_secure.h"
+#include "app/ui/theme.h"
 
 namespace velmora {
 namespace {
@@ -56,12 +57,12 @@ QString zoom_text(double zoom) {
 
 }  // namespace
 
-PdfEditor::PdfEditor(VelmoraSecure& owner, std::filesystem::path source_path,
-                     std::unique_ptr<PageRenderer> renderer, const PageImage& first_page, PdfBytes as_opened)
-    : QWidget(&owner, Qt::Window),
+PdfEditor::PdfEditor(Shell& owner, std::filesystem::path source_path, std::unique_ptr<PageRenderer> renderer,
+                     const PageImage& first_page, PdfBytes as_opened)
+    : QWidget(owner.widget(), Qt::Window),
       source(std::move(source_path)),
       source_bytes(std::move(as_opened)),
-      owner_(&owner),
+      owner_(owner),
       renderer_(std::move(renderer)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("pdf_editor"));
@@ -104,7 +105,7 @@ PdfEditor::PdfEditor(VelmoraSecure& owner, std::filesystem::path source_path,
     owner.center_child_window(this, EDITOR_WIDTH, EDITOR_HEIGHT);
     // Outside full screen the editor is a child of the main window and goes with it; in full
     // screen it has let go of it, so it closes itself.
-    connect(&owner, &QObject::destroyed, this, [this] {
+    connect(owner.widget(), &QObject::destroyed, this, [this] {
         close();
         deleteLater();
     });
@@ -339,7 +340,7 @@ void PdfEditor::set_fullscreen(bool enabled) {
         normal_geometry_ = geometry();
         setParent(nullptr, windowFlags());
     } else if (owner_) {
-        setParent(owner_, windowFlags() | Qt::Window);
+        setParent(owner_.widget(), windowFlags() | Qt::Window);
     }
 #endif
     if (enabled) {

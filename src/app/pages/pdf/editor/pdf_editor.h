@@ -23,6 +23,7 @@
 #include "app/pages/pdf/editor/editor_geometry.h"
 #include "app/pages/pdf/editor/editor_item.h"
 #include "app/pages/pdf/editor/item_layer.h"
+#include "app/ui/shell.h"
 #include "pdf/page_renderer.h"
 #include "pdf/pdf_bytes.h"
 
@@ -38,7 +39,6 @@ namespace velmora {
 class FontBar;
 class PageView;
 class ShapeBar;
-class VelmoraSecure;
 
 inline const QString EDITOR_TITLE = QStringLiteral("Edit PDF");
 
@@ -48,7 +48,7 @@ class PdfEditor : public QWidget {
     // Takes the renderer opened on `source`, its first page at zoom 1 and the file's bytes as they
     // were when it was opened; the window is built at once and shown by the caller. It belongs to
     // `owner` and closes with it.
-    PdfEditor(VelmoraSecure& owner, std::filesystem::path source, std::unique_ptr<PageRenderer> renderer,
+    PdfEditor(Shell& owner, std::filesystem::path source, std::unique_ptr<PageRenderer> renderer,
               const PageImage& first_page, PdfBytes as_opened);
     ~PdfEditor() override;
 
@@ -154,7 +154,7 @@ class PdfEditor : public QWidget {
     // Runs `work` on a worker while the window waits for it (ui/blocking_wait.h).
     void _off_ui_thread(const std::function<void()>& work);
 
-    QPointer<VelmoraSecure> owner_;
+    ShellPointer owner_;
     std::unique_ptr<PageRenderer> renderer_;
     std::unique_ptr<ItemLayer> layer_;
     QRect normal_geometry_;  // the window's place before full screen

@@ -54,6 +54,10 @@ inline constexpr const char* ODD_ROW_BACKGROUND = "#dae8f8";
 // Every named style of the window as one style sheet.
 QString app_style_sheet();
 
+// A style sheet with every "@name" of the colour table replaced by its colour: "@panel" and the
+// other names of C, "@green_text" and the other shades of C_TEXT, "@white_text_selection".
+QString with_colours(QString sheet);
+
 // A font of the given family, point size and weight.
 QFont ui_font(double points, bool bold = false, const QString& family = TEXT_FONT);
 

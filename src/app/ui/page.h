@@ -13,11 +13,11 @@ class QWidget;
 namespace velmora {
 
 class Dialogs;
-class VelmoraSecure;
+class Shell;
 
 class Page : public QObject {
   public:
-    explicit Page(VelmoraSecure& window);
+    explicit Page(Shell& shell);
 
     // Builds the page into the page area (the dashboard: raises it again).
     virtual void show() = 0;
@@ -29,13 +29,15 @@ class Page : public QObject {
     QWidget* area() const;
     // The translation pass, when the window is next idle.
     void schedule_translation();
+    // The main window, the parent of the page's dialogs.
+    QWidget* window() const;
 
     Dialogs& dialogs() const;
     bool english() const;
     // `text` in the chosen language when the translation table knows it, else as it is.
     QString shown(const QString& text) const;
 
-    VelmoraSecure& window_;
+    Shell& shell_;
 };
 
 }  // namespace velmora

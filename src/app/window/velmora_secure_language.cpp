@@ -28,13 +28,9 @@ void VelmoraSecure::change_language() {
     translate_visible_widgets(in_english);
 }
 
-bool VelmoraSecure::english_for(const QWidget* widget) {
-    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (auto* main = qobject_cast<const VelmoraSecure*>(w)) {
-            return main->english();
-        }
-    }
-    return true;
+void VelmoraSecure::set_language(const QString& chosen) {
+    language = chosen;
+    change_language();
 }
 
 void VelmoraSecure::translate_visible_widgets(bool in_english, QWidget* root) {

@@ -1,4 +1,4 @@
-#include "app/window/theme.h"
+#include "app/ui/theme.h"
 
 #include <QAbstractButton>
 #include <QStyle>
@@ -6,9 +6,6 @@
 #include <QWidget>
 
 namespace velmora {
-namespace {
-
-// Replaces every "@key" of the colour table in a style sheet template.
 QString with_colours(QString sheet) {
     const std::pair<const char*, const char*> colours[] = {
         {"@white_text_selection", WHITE_TEXT_SELECTION},
@@ -37,6 +34,8 @@ QString with_colours(QString sheet) {
     }
     return sheet;
 }
+
+namespace {
 
 // Flat looks: the fill is also the border colour, border width 0, no focus ring.
 constexpr const char* SHEET = R"QSS(
