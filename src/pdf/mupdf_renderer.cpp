@@ -36,6 +36,8 @@ class MuPdfRenderer : public PageRenderer {
         int pages = 0;
         fz_stream* stream = nullptr;
         fz_var(stream);
+        fz_var(locked);
+        fz_var(pages);
         fz_try(context_) {
             fz_register_document_handlers(context_);
             stream = fz_open_file(context_, file);

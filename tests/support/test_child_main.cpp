@@ -22,6 +22,11 @@
 // VELMORA_STAND_IN_<TOOL>_OUT and, to standard error, VELMORA_STAND_IN_<TOOL>_ERR ("\n" in them
 // becomes a line break) and exits with VELMORA_STAND_IN_<TOOL>_EXIT (default 0).
 //
+// Copied under the name clamscan.exe it stands in for ClamAV's scanner: "--version" prints a version
+// line; otherwise every argument that is not an option names a file, and a file that holds the
+// EICAR test text is reported as "<file>: Eicar-Test-Signature FOUND" with exit status 1, a missing
+// file as an ERROR with status 2, else the status is 0.
+//
 // Copied under the name freshclam.exe it stands in for ClamAV's updater instead: it prints the
 // folder it runs in and its arguments, follows the "--config-file=" it is given (a database file in
 // its DatabaseDirectory, a line in its UpdateLogFile) and reports two databases with their
@@ -33,6 +38,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <string>
 #include <string_view>
@@ -215,6 +221,28 @@ int stand_in_tool(const std::wstring& tool, const std::vector<std::wstring>& arg
     return _wtoi(environment(prefix + L"_EXIT").c_str());
 }
 
+int stand_in_clamscan(const std::vector<std::wstring>& args) {
+    const std::string eicar = "EICAR-STANDARD-ANTIVIRUS-TEST-FILE";
+    int status = 0;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == L"--version") {
+            out("ClamAV 1.0.7/27490/Thu Dec 17 09:00:00 2026\r\n");
+            return 0;
+        }
+        if (args[i].rfind(L"--", 0) == 0) {
+            continue;
+        }
+        if (GetFileAttributesW(args[i].c_str()) == INVALID_FILE_ATTRIBUTES) {
+            out(utf8(args[i]) + ": No such file or directory. ERROR\r\n");
+            status = 2;
+        } else if (read_all(args[i]).find(eicar) != std::string::npos) {
+            out(utf8(args[i]) + ": Eicar-Test-Signature FOUND\r\n");
+            status = std::max(status, 1);
+        }
+    }
+    return status;
+}
+
 int spawn_sleeper(const std::wstring& self) {
     std::wstring command = L"\"" + self + L"\" sleep";
     STARTUPINFOW si{};
@@ -247,6 +275,9 @@ int main() {
     self_name = self_name.substr(self_name.find_last_of(L"\\/") + 1);
     if (CompareStringOrdinal(self_name.c_str(), -1, L"freshclam.exe", -1, TRUE) == CSTR_EQUAL) {
         return stand_in_freshclam(args);
+    }
+    if (CompareStringOrdinal(self_name.c_str(), -1, L"clamscan.exe", -1, TRUE) == CSTR_EQUAL) {
+        return stand_in_clamscan(args);
     }
     for (const wchar_t* tool : {L"powershell", L"rasdial"}) {
         if (CompareStringOrdinal(self_name.c_str(), -1, (std::wstring(tool) + L".exe").c_str(), -1, TRUE) ==
