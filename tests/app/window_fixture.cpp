@@ -99,7 +99,10 @@ void WindowTest::close_window() {
             monitor->stop();
         }
     }
-    delete window_.data();
+    // Cleared before the delete, so that nothing reads the guard of a window being destroyed.
+    VelmoraSecure* closing = window_.data();
+    window_.clear();
+    delete closing;
 }
 
 VelmoraSecure& WindowTest::restart_window() {

@@ -131,7 +131,6 @@ TEST(MountedFoldersIn, ReportsMountPointsOnlyAndSkipsMissingParents) {
     EXPECT_EQ(drives, DriveSet{path_to_text(parent / "STICK")});
 }
 
-#ifndef _WIN32
 // The poll runs every 3 s over every folder in the media folders: it must never mount an automount
 // point it looks at (statx mounts one unless told not to). The poll runs under strace in a child of
 // this test program, which prints every statx call with its flags.
@@ -172,7 +171,6 @@ TEST(MountedFoldersIn, LooksAtEveryFolderWithoutTriggeringAnAutomount) {
     }
     EXPECT_EQ(looked_at, 2) << read_file(trace);
 }
-#endif
 
 // The system's mount folders are looked at in a child process with a mount namespace of its own and
 // an empty tmpfs on /run: the drives it mounts under /run/media exist for it alone, and nothing of
