@@ -124,15 +124,24 @@ TEST_F(SmbListingTest, StatusLinesBecomeTheError) {
     }
 }
 
+// A /proc file of a process that may end while it is read: its text, or "" once the process is
+// gone (the stream buffer throws when the read fails with "No such process").
+std::string proc_text(pid_t pid, const char* name) {
+    try {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return "";
+    }
+}
+
 // The processes whose command line holds smbclient and `port` as an argument.
 std::vector<pid_t> smbclients_for(int port) {
     std::vector<pid_t> found;
     const std::string port_arg = std::string("\0", 1) + std::to_string(port) + std::string("\0", 1);
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        std::string cmdline;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::getline(in, cmdline, '\n');
+        std::string cmdline = proc_text(std::atoi(entry.path().filename().c_str()), "cmdline");
         if (cmdline.find("smbclient") != std::string::npos && cmdline.find(port_arg) != std::string::npos) {
             found.push_back(static_cast<pid_t>(std::atoi(entry.path().filename().c_str())));
         }
@@ -162,8 +171,7 @@ TEST_F(SmbListingTest, ThePasswordReachesSmbclientOnlyThroughAPipeEvenWhenItTime
 }
 
 pid_t parent_of(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text = proc_text(pid, "stat");
     // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
     std::istringstream rest(text.substr(text.rfind(')') + 1));
     char state = 0;
@@ -173,8 +181,7 @@ pid_t parent_of(pid_t pid) {
 }
 
 bool has_ended(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text = proc_text(pid, "stat");
     return text.empty() || text.substr(text.rfind(')') + 1, 3) == " Z ";
 }
 
