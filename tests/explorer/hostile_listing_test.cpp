@@ -17,7 +17,6 @@
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace velmora::test {

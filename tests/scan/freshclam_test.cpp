@@ -23,7 +23,6 @@ namespace {
 using test::DataDirTest;
 using test::read_file;
 using test::set_mtime;
-using test::TempDir;
 
 // freshclam's own lines after an update run: the patch download, the test of the new file, and
 // one line per database with its signature count.
