@@ -1,6 +1,7 @@
 #pragma once
 // The folders a folder monitor watches: fixed names directly under the home folder (or the
-// candidates a caller gives instead), of which only those that are folders right now count.
+// candidates a caller gives instead), of which only those that are folders right now count, each
+// folder once.
 
 #include <filesystem>
 #include <initializer_list>
@@ -9,7 +10,8 @@
 
 namespace velmora {
 
-// The candidates that exist as folders now, in their order.
+// The candidates that exist as folders now, in their order; of several that are the same folder
+// (links to one), the first.
 std::vector<std::filesystem::path> existing_folders(const std::vector<std::filesystem::path>& candidates);
 
 // `names` joined to the home folder, in their order.

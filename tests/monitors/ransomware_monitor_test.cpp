@@ -239,6 +239,33 @@ TEST_F(ShieldTest, WatchesOnlyExistingFoldersAndPicksUpOnesCreatedLater) {
     EXPECT_EQ(alerts()[0].created, 12);
 }
 
+TEST_F(ShieldTest, FoldersThatAreLinksToOneFolderAreWatchedAndCountedOnce) {
+    // As Wine lays out a profile: Desktop and Downloads are links to the folder Documents is. The
+    // first of the names is the one watched.
+    for (const char* name : {"Desktop", "Downloads"}) {
+        fs::remove_all(home() / name);
+        std::error_code ec;
+        fs::create_directory_symlink(home() / "Documents", home() / name, ec);
+        if (ec) {
+            GTEST_SKIP() << "this system makes no folder links here: " << ec.message();
+        }
+    }
+    auto shield = start_shield();
+    EXPECT_EQ(shield->folders(), std::vector<fs::path>{home() / "Desktop"});
+
+    // Eleven new files stay under the burst of twelve; counted once per link they would pass it.
+    for (int i = 0; i < 11; ++i) {
+        write(home() / "Documents" / ("f" + std::to_string(i)), "x");
+    }
+    ASSERT_TRUE(stepper.step(*shield));
+    EXPECT_TRUE(alerts().empty());
+    write(home() / "Documents" / "report.docx.LOCKED", "encrypted");
+    ASSERT_TRUE(stepper.step(*shield));
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0].suspicious, std::vector<fs::path>{home() / "Desktop" / "report.docx.LOCKED"});
+    EXPECT_EQ(alerts()[0].changed, 1);
+}
+
 TEST_F(ShieldTest, WithoutWatchedFoldersStartsWithNothingAndReportsItsStop) {
     for (const char* name : {"Desktop", "Documents", "Downloads"}) {
         fs::remove_all(home() / name);
