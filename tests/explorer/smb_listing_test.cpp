@@ -7,7 +7,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "platform/private_temp.h"
 #include "support/data_dir_fixture.h"
 #include "support/env_guard.h"
+#include "support/process_table.h"
 #include "support/remote_servers.h"
 #include "support/requirement.h"
 #include "support/secret_canary.h"
@@ -121,17 +121,6 @@ TEST_F(SmbListingTest, StatusLinesBecomeTheError) {
         EXPECT_NE(error.find(c.text), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(error.find("wrong one"), std::string::npos);
         EXPECT_TRUE(auth_files().empty()) << c.what;
-    }
-}
-
-// A /proc file of a process that may end while it is read: its text, or "" once the process is
-// gone (the stream buffer throws when the read fails with "No such process").
-std::string proc_text(pid_t pid, const char* name) {
-    try {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        return "";
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "listing_fixture.h"
 #include "platform/process.h"
+#include "support/background_process.h"
+#include "support/process_table.h"
 #include "support/remote_servers.h"
 #include "support/requirement.h"
 #include "support/system_account.h"
@@ -113,6 +115,20 @@ TEST_F(TestServers, AnAccountOfAKilledRunIsRemovedAtTheNextStart) {
     SystemAccount another("sftp");
     EXPECT_TRUE(account_exists(mine.name()));
     EXPECT_NE(another.name(), mine.name());
+}
+
+TEST(BackgroundServer, StopsWithEveryProcessItStartedEvenOnesThatIgnoreTerminate) {
+    TempDir dir;
+    // A leader that starts two workers, one of which ignores TERM, and waits for them.
+    BackgroundProcess server(
+        {"sh", "-c", "(trap '' TERM; exec sleep 1000) & sleep 1000 & echo started; wait"},
+        dir / "server.log");
+    ASSERT_TRUE(wait_until([&] { return live_group_members(server.pid()).size() >= 3; }, 60s))
+        << "the server did not start its workers";
+    pid_t group = server.pid();
+    server.stop();
+    EXPECT_EQ(live_group_members(group), std::vector<pid_t>{});
+    EXPECT_FALSE(server.running());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "support/process_table.h"
 #include "support/wait.h"
 
 namespace velmora::test {
@@ -48,6 +49,10 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
         execvp(args[0], args.data());
         _exit(127);
     }
+    // Also here, so the group exists before the child gets to it (after its exec this fails, and
+    // the child has made the group itself).
+    setpgid(pid_, pid_);
+    group_ = pid_;
     close(pipe_fds[0]);
     if (input) {
         std::size_t done = 0;
@@ -79,16 +84,26 @@ bool BackgroundProcess::running() {
 }
 
 void BackgroundProcess::stop() {
-    if (!running()) {
-        return;
+    if (running()) {
+        // The whole group: a server's workers (smbd's samba-dcerpcd and rpcd_* processes, sshd's
+        // sessions) may outlive it, and go on writing into the test's folders while they are
+        // removed. Signalled while the leader is not yet reaped, the group's ID cannot be reused.
+        kill(-group_, SIGCONT);
+        kill(-group_, SIGTERM);
+        if (!wait_until([this] { return !running(); }, std::chrono::seconds(5))) {
+            kill(-group_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
     }
-    kill(pid_, SIGCONT);
-    kill(pid_, SIGTERM);
-    if (!wait_until([this] { return !running(); }, std::chrono::seconds(5))) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+    if (group_ > 0 && !live_group_members(group_).empty()) {
+        kill(-group_, SIGTERM);
+        if (!wait_until([this] { return live_group_members(group_).empty(); }, std::chrono::seconds(5))) {
+            kill(-group_, SIGKILL);
+            wait_until([this] { return live_group_members(group_).empty(); }, std::chrono::seconds(5));
+        }
     }
+    group_ = -1;
 }
 
 }  // namespace velmora::test

@@ -1,6 +1,6 @@
 #pragma once
 // A server for a test (a bus, a keyring daemon): started with an argument vector, its output in a
-// file, stopped by its PID (TERM, a wait, then KILL).
+// file, stopped by its PID together with every process it started (TERM, a wait, then KILL).
 
 #ifdef _WIN32
 #error "Linux only: list a test that uses this under LINUX_SOURCES of velmora_add_test"
@@ -32,6 +32,8 @@ class BackgroundProcess {
 
   private:
     pid_t pid_ = -1;
+    // The process group the process leads, with every process it started.
+    pid_t group_ = -1;
 };
 
 }  // namespace velmora::test
