@@ -90,6 +90,8 @@ class WineListingTest : public DataDirTest {
         root_.write("files/a.txt", "abc");
         root_.write("files/Grüße aus Köln.txt", "g");
         root_.write("files/dossier été/ünï cödé.txt", "u");
+        // Windows' path separator is an ordinary letter of a name on the server.
+        root_.write("files/dossier été/back\\slash.txt", "b");
         // The test user of sshd reads the files.
         fs::permissions(root_.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     }
