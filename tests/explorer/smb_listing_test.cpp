@@ -7,7 +7,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <sstream>
 #include <thread>
 
 #include "explorer/smb_listing.h"
@@ -160,18 +159,13 @@ TEST_F(SmbListingTest, ThePasswordReachesSmbclientOnlyThroughAPipeEvenWhenItTime
 }
 
 pid_t parent_of(pid_t pid) {
-    std::string text = proc_text(pid, "stat");
-    // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
-    std::istringstream rest(text.substr(text.rfind(')') + 1));
-    char state = 0;
-    pid_t parent = -1;
-    rest >> state >> parent;
-    return parent;
+    auto stat = process_stat(pid);
+    return stat ? stat->parent : -1;
 }
 
 bool has_ended(pid_t pid) {
-    std::string text = proc_text(pid, "stat");
-    return text.empty() || text.substr(text.rfind(')') + 1, 3) == " Z ";
+    auto stat = process_stat(pid);
+    return !stat || stat->state == 'Z';
 }
 
 TEST_F(SmbListingTest, ProgramExitDuringAListingLeavesNoSmbclientAndNoFile) {

@@ -84,23 +84,16 @@ bool BackgroundProcess::running() {
 }
 
 void BackgroundProcess::stop() {
-    if (running()) {
-        // The whole group: a server's workers (smbd's samba-dcerpcd and rpcd_* processes, sshd's
-        // sessions) may outlive it, and go on writing into the test's folders while they are
-        // removed. Signalled while the leader is not yet reaped, the group's ID cannot be reused.
+    // The whole group: a server's workers (smbd's samba-dcerpcd and rpcd_* processes, sshd's
+    // sessions) may outlive it, and go on writing into the test's folders while they are removed.
+    // A group with a live member (or an unreaped leader) keeps its ID: it cannot be another's.
+    auto ended = [this] { return !running() && live_group_members(group_).empty(); };
+    if (group_ > 0 && !ended()) {
         kill(-group_, SIGCONT);
         kill(-group_, SIGTERM);
-        if (!wait_until([this] { return !running(); }, std::chrono::seconds(5))) {
+        if (!wait_until(ended, std::chrono::seconds(5))) {
             kill(-group_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    if (group_ > 0 && !live_group_members(group_).empty()) {
-        kill(-group_, SIGTERM);
-        if (!wait_until([this] { return live_group_members(group_).empty(); }, std::chrono::seconds(5))) {
-            kill(-group_, SIGKILL);
-            wait_until([this] { return live_group_members(group_).empty(); }, std::chrono::seconds(5));
+            wait_until(ended, std::chrono::seconds(5));
         }
     }
     group_ = -1;

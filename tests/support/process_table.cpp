@@ -19,6 +19,21 @@ std::string proc_text(pid_t pid, const char* name) {
     }
 }
 
+std::optional<ProcessStat> process_stat(pid_t pid) {
+    std::string text = proc_text(pid, "stat");
+    // "pid (comm) state ppid pgrp ...": the name may hold blanks and parentheses.
+    std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream rest(text.substr(name_end + 1));
+    ProcessStat stat;
+    if (!(rest >> stat.state >> stat.parent >> stat.group)) {
+        return std::nullopt;
+    }
+    return stat;
+}
+
 std::vector<pid_t> live_group_members(pid_t group) {
     std::vector<pid_t> members;
     std::error_code ec;
@@ -27,18 +42,8 @@ std::vector<pid_t> live_group_members(pid_t group) {
         if (pid <= 0) {
             continue;
         }
-        std::string stat = proc_text(pid, "stat");
-        std::size_t name_end = stat.rfind(')');
-        if (name_end == std::string::npos) {
-            continue;
-        }
-        // "pid (comm) state ppid pgrp ...": the name may hold blanks and parentheses.
-        std::istringstream rest(stat.substr(name_end + 1));
-        char state = 0;
-        pid_t parent = 0;
-        pid_t process_group = 0;
-        if (rest >> state >> parent >> process_group && process_group == group && state != 'Z' &&
-            state != 'X') {
+        auto stat = process_stat(pid);
+        if (stat && stat->group == group && stat->state != 'Z' && stat->state != 'X') {
             members.push_back(pid);
         }
     }
