@@ -52,7 +52,6 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
     // Also here, so the group exists before the child gets to it (after its exec this fails, and
     // the child has made the group itself).
     setpgid(pid_, pid_);
-    group_ = pid_;
     close(pipe_fds[0]);
     if (input) {
         std::size_t done = 0;
@@ -75,28 +74,30 @@ bool BackgroundProcess::running() {
     if (pid_ <= 0) {
         return false;
     }
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-    }
-    return true;
+    // WNOWAIT: an ended process stays unreaped until stop(), so its PID, which is also the ID of
+    // its group, cannot go to another process while stop() may still signal that group.
+    siginfo_t info{};
+    return !(waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == pid_);
 }
 
 void BackgroundProcess::stop() {
+    if (pid_ <= 0) {
+        return;
+    }
     // The whole group: a server's workers (smbd's samba-dcerpcd and rpcd_* processes, sshd's
     // sessions) may outlive it, and go on writing into the test's folders while they are removed.
-    // A group with a live member (or an unreaped leader) keeps its ID: it cannot be another's.
-    auto ended = [this] { return !running() && live_group_members(group_).empty(); };
-    if (group_ > 0 && !ended()) {
-        kill(-group_, SIGCONT);
-        kill(-group_, SIGTERM);
+    auto ended = [this] { return !running() && live_group_members(pid_).empty(); };
+    if (!ended()) {
+        kill(-pid_, SIGCONT);
+        kill(-pid_, SIGTERM);
         if (!wait_until(ended, std::chrono::seconds(5))) {
-            kill(-group_, SIGKILL);
+            kill(-pid_, SIGKILL);
             wait_until(ended, std::chrono::seconds(5));
         }
     }
-    group_ = -1;
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 }  // namespace velmora::test

@@ -31,9 +31,8 @@ class BackgroundProcess {
     void stop();
 
   private:
+    // Also the ID of the process group it leads, with every process it started.
     pid_t pid_ = -1;
-    // The process group the process leads, with every process it started.
-    pid_t group_ = -1;
 };
 
 }  // namespace velmora::test
